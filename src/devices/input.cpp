@@ -1,0 +1,83 @@
+// The input wait and the mouse driver calls.
+#include "devices/input.h"
+
+#include "devices/graph.h"
+#include "devices/memio.h"
+#include "platform/platform.h"
+
+unsigned input_key = 0;
+unsigned ascii = 0;
+unsigned scan = 0;
+unsigned last_key = 0;
+unsigned mouse = 0;
+int mouse_x = 0, mouse_y = 0;
+int pressed = 0;
+void (*network_f)() = nullptr;
+
+unsigned GetInput() {
+    Heap();
+    if (network_f) network_f();
+    scan = ascii = input_key = 0;
+    bool have_key = plat::KeyReady();
+    if (have_key) {
+        input_key = plat::KeyRead();
+        ascii = input_key & 0xFF;
+        scan = input_key & 0xFF00;
+    }
+    if (mouse) {
+        int x, y;
+        int b = plat::MouseState(&x, &y);
+        if (!have_key) {
+            if (b == 3 || (b && SpecialKey(15))) b = 4;
+            input_key = (unsigned)b;
+        } else if (b) {
+            input_key = 50;
+            scan = ascii = 0;
+        }
+    }
+    if (input_key != 0) last_key = input_key;
+    else plat::WaitIdle(5);
+    return input_key;
+}
+
+void MouseReset() {
+    mouse = (unsigned)plat::MouseReset();
+    pressed = 0;
+}
+
+void ShowMouse() {
+    if (mouse) plat::MouseShow();
+    Heap();
+}
+
+void HideMouse() {
+    if (mouse) plat::MouseHide();
+}
+
+void GetXY(int *x, int *y) {
+    if (!mouse) return;
+    plat::MouseState(x, y);
+    mouse_x = *x;
+    mouse_y = *y;
+}
+
+void SetXY(int x, int y) {
+    if (mouse) plat::MouseSetPos(x, y);
+    mouse_x = x;
+    mouse_y = y;
+    Heap();
+}
+
+void SetMouseXRange(int min, int max) { plat::MouseXRange(min, max); }
+void SetMouseYRange(int min, int max) { plat::MouseYRange(min, max); }
+
+void SetFullRange() {
+    SetMouseXRange(0, MaxX);
+    SetMouseYRange(0, MaxY);
+}
+
+void Beep() { plat::Tone(200, 4); }
+
+void Sleep(unsigned long tick) { plat::SleepTicks(tick); }
+
+unsigned SpecialKey(unsigned k) { return plat::ShiftState() & k; }

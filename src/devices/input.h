@@ -1,0 +1,28 @@
+// Interface of the input wait, the mouse driver calls, the beep and the tick clock.
+#pragma once
+
+extern unsigned input_key; // result of the last GetInput: 0, mouse code (<= 50) or key code
+extern unsigned ascii;     // character of the last key
+extern unsigned scan;      // scan code of the last key, in the high byte
+extern unsigned last_key;  // the last non-zero input_key
+extern unsigned mouse;     // non-zero when a mouse driver is present
+extern int mouse_x, mouse_y; // pointer position at the last reading
+extern int pressed;        // the mouse code of the press being tracked, 0 when none
+extern void (*network_f)(); // the network service routine, null offline
+
+// One poll: the network, then a key, then the mouse buttons; returns input_key.
+unsigned GetInput();
+void MouseReset();
+void ShowMouse();
+void HideMouse();
+void GetXY(int *x, int *y);
+void SetXY(int x, int y);
+void SetMouseXRange(int min, int max);
+void SetMouseYRange(int min, int max);
+void SetFullRange();
+// 200 Hz for 4 ticks.
+void Beep();
+// Waits until at least tick clock ticks have passed (the network is not served).
+void Sleep(unsigned long tick);
+// The shift-state byte AND k.
+unsigned SpecialKey(unsigned k);

@@ -1,0 +1,78 @@
+// The frame buffer, the attribute map and the colour registers, and PNG shots of the screen.
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+uint8_t frame[kHeight][kWidth];
+bool frame_dirty = true;
+uint8_t attr_map[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+namespace {
+// The VGA's default registers: 0..63 the EGA colours (bits 0-2 two thirds of blue, green,
+// red; bits 3-5 one third of each), the rest black.
+struct DefaultDac {
+    uint8_t v[256][3] = {};
+    constexpr DefaultDac() {
+        for (int r = 0; r < 64; r++) {
+            v[r][0] = (uint8_t)(42 * ((r >> 2) & 1) + 21 * ((r >> 5) & 1));
+            v[r][1] = (uint8_t)(42 * ((r >> 1) & 1) + 21 * ((r >> 4) & 1));
+            v[r][2] = (uint8_t)(42 * (r & 1) + 21 * ((r >> 3) & 1));
+        }
+    }
+};
+constexpr DefaultDac kDefaultDac;
+} // namespace
+
+uint8_t dac[256][3] = {};
+static const bool dac_ready = [] {
+    std::memcpy(dac, kDefaultDac.v, sizeof dac);
+    return true;
+}();
+
+void DacWrite(int reg, const uint8_t rgb[3]) {
+    for (int i = 0; i < 3; i++) dac[reg & 255][i] = rgb[i] & 63;
+    frame_dirty = true;
+}
+
+void DacRead(int reg, uint8_t rgb[3]) {
+    (void)dac_ready;
+    for (int i = 0; i < 3; i++) rgb[i] = dac[reg & 255][i];
+}
+
+void ShownRGB(int c, uint8_t out[3]) {
+    const uint8_t *v = dac[attr_map[c & 15]];
+    for (int i = 0; i < 3; i++) out[i] = (uint8_t)std::lround(v[i] * 255.0 / 63.0);
+}
+
+bool SavePng(const char *path) {
+    FILE *fp = std::fopen(path, "wb");
+    if (!fp) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        return false;
+    }
+    uint8_t colours[16][3];
+    for (int c = 0; c < 16; c++) ShownRGB(c, colours[c]);
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    static uint8_t row[kWidth * 3];
+    for (int y = 0; y < kHeight; y++) {
+        for (int x = 0; x < kWidth; x++) std::memcpy(&row[3 * x], colours[frame[y][x] & 15], 3);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(fp) == 0;
+}
+
+} // namespace plat

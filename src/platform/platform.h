@@ -1,0 +1,127 @@
+// Interface of the platform layer: the stand-in for the PC's BIOS, DOS, VGA, mouse driver,
+// speaker and printer port, over SDL2 (a window) or headless (an event script and PNG shots).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---- Display (VGA mode 12h and text mode 3) ----
+
+constexpr int kWidth = 640;  // pixels of a row
+constexpr int kHeight = 480; // rows of the screen
+
+// The 640 x 480 screen of colour numbers 0..15 (the four VGA planes folded into one byte).
+extern uint8_t frame[kHeight][kWidth];
+// Set by every write to frame, attribute map or colour registers; cleared when shown.
+extern bool frame_dirty;
+// Colour number -> colour register (the attribute controller's palette registers).
+extern uint8_t attr_map[16];
+// The 256 colour registers of the DAC, three 6-bit values each.
+extern uint8_t dac[256][3];
+
+// Mode 0x12 (640 x 480 x 16: opens the window, clears the screen) or 3 (text: closes it).
+void SetVideoMode(int mode);
+int VideoMode();
+// DAC ports 3C7h/3C8h/3C9h: write or read one colour register.
+void DacWrite(int reg, const uint8_t rgb[3]);
+void DacRead(int reg, uint8_t rgb[3]);
+// The 8-bit RGB shown for colour number c (through attr_map and dac).
+void ShownRGB(int c, uint8_t out[3]);
+// Writes the screen as an 8-bit RGB PNG (no mouse pointer); false when the file fails.
+bool SavePng(const char *path);
+// Shows the frame on the window if it changed (at most once per display refresh).
+void Present();
+// True when running without a window (XQ_VIDEO=headless).
+bool Headless();
+
+// ---- Keyboard (int 16h) ----
+
+// Returns the next key code (scan x 256 + char) without waiting, 0 when none.
+unsigned KeyRead();
+// True when a key is waiting.
+bool KeyReady();
+// The shift-state byte of 0040:0017.
+unsigned ShiftState();
+
+// ---- Mouse (int 33h) ----
+
+int MouseReset();            // function 0: non-zero when present; hides the pointer
+void MouseShow();            // function 1
+void MouseHide();            // function 2
+int MouseState(int *x, int *y); // function 3: buttons (1 left, 2 right, 3 both or middle)
+void MouseSetPos(int x, int y); // function 4
+void MouseXRange(int lo, int hi); // function 7
+void MouseYRange(int lo, int hi); // function 8
+
+// ---- Clock and speaker (int 1Ah, PIT) ----
+
+constexpr double kTicksPerSecond = 18.2065; // BIOS clock ticks a second
+// Ticks since program start (monotonic; never wraps at midnight).
+long Ticks();
+// Sleeps (does not spin) until n ticks have passed.
+void SleepTicks(unsigned long n);
+// Sleeps up to ms milliseconds, returning early when input or watched network data arrives;
+// also shows the frame if it changed.
+void WaitIdle(int ms);
+struct DateTime {
+    int year, month, day, hour, minute, second, hundredth, weekday;
+};
+DateTime Now(); // local date and time of day
+// Plays a tone of hz for the given ticks (silent without audio); counts beeps.
+void Tone(int hz, int ticks);
+extern int beep_count; // tones played so far (for tests)
+
+// ---- Network wait ----
+
+// The socket the input wait also watches (-1 for none).
+void WatchSocket(int fd);
+
+// ---- Files (DOS services) ----
+
+// A path built with DOS separators made native ('\' -> '/').
+std::string NativePath(const char *path);
+bool MakeDir(const char *path);
+// Names (not paths) of files in the directory of pattern that match its last part (* and ?).
+std::vector<std::string> FindFiles(const char *pattern);
+bool Truncate(FILE *fp, long length);
+long FileLength(FILE *fp);            // from the descriptor; -1 on error
+long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
+bool IsDirectory(const char *path);
+long FileSize(const char *path); // -1 when missing
+
+// ---- Parallel port (int 17h) ----
+
+constexpr int kPrnNotBusy = 0x80;   // status bit: ready for a byte
+constexpr int kPrnIoError = 0x08;   // status bit: I/O error
+constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
+int PrinterStatus(int port);
+int PrinterSend(int port, uint8_t byte); // returns the status after the byte
+
+// ---- Text screen ----
+
+void Caret(int on); // hides (0) or shows (1) the terminal's text cursor
+
+// ---- Clipboard of the desktop (a buffer of the layer when headless), UTF-8 ----
+
+void SetClipboard(const std::string &utf8);
+std::string GetClipboard();
+
+// ---- Event script hooks (headless) ----
+
+// Called by the output window for every line it stores (the waitfor command).
+void HistoryLineStored(const char *text);
+// Called when the event script ends ("End of script." through the fatal stop).
+extern void (*script_end)();
+
+} // namespace plat
+
+namespace plat {
+// ---- Text conversion of the desktop's characters (UTF-8) and the program's (Big5) ----
+
+std::string Big5ToUtf8(const std::string &big5); // characters without a mapping are dropped
+std::string Utf8ToBig5(const std::string &utf8); // characters without a Big5 code are dropped
+} // namespace plat

@@ -1,0 +1,105 @@
+// The settings record: defaults, setup.dat, and the palette through the colour registers.
+#include "printsetup/setup_record.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "devices/memio.h"
+#include "platform/platform.h"
+
+SETUPDATA setup;
+uint8_t new_rgb[16][3];
+uint8_t old_rgb[16][3];
+char save_setup = 0;
+const uint8_t pallete_map[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+const uint8_t color_map[6] = {4, 5, 6, 9, 13, 10};
+
+namespace {
+constexpr const char *kSetupFile = "setup.dat";    // the settings file
+constexpr const char *kSetupTemp = "setup.dat.new"; // written first, then renamed over it
+
+struct PaletteException {
+    int color;
+    uint8_t rgb[3];
+};
+// Colours whose default differs from the display's palette.
+constexpr PaletteException kDefaultColors[] = {
+    {4, {63, 21, 21}}, {5, {63, 63, 63}}, {6, {0, 0, 0}},
+    {9, {63, 63, 63}}, {10, {0, 0, 0}},   {13, {63, 49, 0}},
+};
+
+// Writes the record to a new file and renames it over setup.dat, so that an interrupted
+// write never leaves a short or mixed file.
+void WriteSetupFile() {
+    uint8_t bytes[sizeof(SETUPDATA)];
+    PackSetup(setup, bytes);
+    FILE *fp = Copen(kSetupTemp, "wb");
+    Cwrite(bytes, sizeof bytes, 1, fp);
+    if (std::fflush(fp) != 0) Over("Save Lost or Save Error");
+    Cclose(fp);
+    if (std::rename(kSetupTemp, kSetupFile) != 0) Over("Save Lost or Save Error");
+}
+
+void LoadBoardGlyphs() {
+    if (load_board_glyphs) load_board_glyphs();
+}
+} // namespace
+
+void (*load_board_glyphs)() = nullptr;
+
+void PackSetup(const SETUPDATA &s, uint8_t out[362]) {
+    std::memcpy(out, &s, sizeof s);
+    // The record is packed; on a big-endian host the two 16-bit fields would need swapping.
+    static_assert(std::endian::native == std::endian::little);
+}
+
+void UnpackSetup(const uint8_t in[362], SETUPDATA &s) { std::memcpy(&s, in, sizeof s); }
+
+void Set1RGB(const uint8_t rgb[3], int reg) { plat::DacWrite(reg, rgb); }
+void Read1RGB(uint8_t rgb[3], int reg) { plat::DacRead(reg, rgb); }
+
+void SetReadRGB(int set) {
+    for (int i = 0; i < 16; i++) {
+        if (set) Set1RGB(setup.rgb[i], pallete_map[i]);
+        else Read1RGB(setup.rgb[i], pallete_map[i]);
+    }
+}
+
+void SaveLoadResetSetup(int flag) {
+    // Storing always writes the record as it is: a setup.dat removed during the run must not
+    // turn the user's settings back into the defaults.
+    if (flag == 1) {
+        WriteSetupFile();
+        return;
+    }
+    if (flag >= 0 && File(kSetupFile)) {
+        FILE *fp = RWopen(kSetupFile);
+        uint8_t bytes[sizeof(SETUPDATA)];
+        Cread(bytes, sizeof bytes, 1, fp);
+        UnpackSetup(bytes, setup);
+        SetReadRGB(1);
+        std::memcpy(new_rgb, setup.rgb, sizeof new_rgb);
+        LoadBoardGlyphs();
+        if (setup.note_color == 0) setup.note_color = 2;
+        Cclose(fp);
+        return;
+    }
+    if (flag < 0) {
+        std::memset(&setup, 0, sizeof setup);
+        SetReadRGB(0);
+        if (flag == -2) std::memcpy(old_rgb, setup.rgb, sizeof old_rgb);
+    }
+    setup.prompt_game_over = 1;
+    setup.prn_board_font = 2;
+    setup.prn_move_font = 2;
+    setup.note_color = 2;
+    setup.upper_board_color = 3;
+    for (const PaletteException &e : kDefaultColors) std::memcpy(setup.rgb[e.color], e.rgb, 3);
+    SetReadRGB(1);
+    std::memcpy(new_rgb, setup.rgb, sizeof new_rgb);
+    if (flag >= 0) {
+        LoadBoardGlyphs();
+        WriteSetupFile();
+    }
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The project's one entry point: run, test, build, init, bench, fuzz.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$top"
+
+# Debian packages the build, the data kit and the tests need.
+PACKAGES=(
+    cmake g++ clang pkg-config libclang-rt-14-dev googletest
+    libsdl2-dev libpng-dev libfreetype-dev
+    xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
+    fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
+)
+# Installed when present in the archive, never required (the perft comparison).
+OPTIONAL_PACKAGES=(fairy-stockfish)
+
+BUILD=${XQ_BUILD:-$top/build}
+TEST_BUILD=${XQ_TEST_BUILD:-$top/build-test}
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+need_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    local optional=()
+    for p in "${OPTIONAL_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || optional+=("$p")
+    done
+    if [ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ]; then return 0; fi
+    if [ "$(id -u)" -ne 0 ]; then
+        if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+        echo "Missing packages. Run:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || true
+    if [ ${#missing[@]} -gt 0 ]; then
+        apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+    if [ ${#optional[@]} -gt 0 ]; then
+        apt-get install -y -qq "${optional[@]}" >/dev/null 2>&1 || true
+    fi
+}
+
+do_build() {
+    cmake -S "$top" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BUILD" -j "$JOBS"
+}
+
+do_init() {
+    local dir=${1:?usage: ./xq init DIR}
+    mkdir -p "$dir"
+    local share="$BUILD/share/xqclient"
+    [ -d "$share" ] || { echo "No build in $BUILD: run ./xq build first"; exit 1; }
+    # Data the client reads from its working directory (never overwriting the user's own).
+    if [ -d "$top/data" ]; then
+        for f in "$top"/data/*; do
+            [ -e "$f" ] || continue
+            [ -e "$dir/$(basename "$f")" ] || cp "$f" "$dir/"
+        done
+    fi
+    if [ -x "$top/tools/init-hook" ]; then "$top/tools/init-hook" "$dir" "$share"; fi
+    for f in "$share"/*; do
+        [ -f "$f" ] || continue
+        ln -sf "$f" "$dir/$(basename "$f")"
+    done
+    if [ -d "$share/fonts" ]; then
+        printf '%s\n' "$share/fonts" > "$dir/path.et"
+    fi
+    echo "Working directory ready: $dir"
+}
+
+cmd=${1:-help}
+shift || true
+case "$cmd" in
+    build)
+        need_packages
+        do_build
+        ;;
+    test)
+        need_packages
+        cmake -S "$top" -B "$TEST_BUILD" -DCMAKE_BUILD_TYPE=Debug -DXQ_SANITIZE=ON >/dev/null
+        cmake --build "$TEST_BUILD" -j "$JOBS"
+        cd "$TEST_BUILD"
+        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+        ctest --output-on-failure -j "$JOBS" --timeout 300
+        ;;
+    init)
+        do_init "$@"
+        ;;
+    run)
+        need_packages
+        do_build
+        home=${XQ_HOME:-$HOME/.local/share/xqclient}
+        do_init "$home" >/dev/null
+        cd "$home"
+        exec "$BUILD/xqclient" "$@"
+        ;;
+    bench)
+        need_packages
+        do_build
+        status=0
+        for b in "$BUILD"/bench/bench_*; do
+            [ -x "$b" ] || continue
+            echo "== $(basename "$b")"
+            "$b" || status=1
+        done
+        exit $status
+        ;;
+    *)
+        echo "usage: ./xq run [client arguments] | test | build | init DIR | bench"
+        exit 2
+        ;;
+esac
