@@ -90,7 +90,9 @@ int AddUser(const std::string &path, const std::string &name) {
         std::fprintf(stderr, "xqntd: the password is empty\n");
         return 1;
     }
-    if (!HashPassword(password, hash)) {
+    bool hashed = HashPassword(password, hash);
+    explicit_bzero(password.data(), password.size());
+    if (!hashed) {
         std::fprintf(stderr, "xqntd: the password cannot be hashed\n");
         return 1;
     }
@@ -113,11 +115,10 @@ int main(int argc, char **argv) {
             std::printf("%s", kUsage);
             return 0;
         }
-        if (i + 1 >= argc)
-            return UsageError(a == "--port" || a == "--bind" || a == "--users" ||
-                                      a == "--add-user" || a == "--remove-user"
-                                  ? a + " needs a value"
-                                  : "unknown argument " + a);
+        bool known = a == "--port" || a == "--bind" || a == "--users" || a == "--add-user" ||
+                     a == "--remove-user";
+        if (!known) return UsageError("unknown argument " + a);
+        if (i + 1 >= argc) return UsageError(a + " needs a value");
         std::string v = argv[++i];
         if (a == "--port") {
             char *end = nullptr;
@@ -131,10 +132,8 @@ int main(int argc, char **argv) {
             options.users_path = v;
         } else if (a == "--add-user") {
             add_user = v;
-        } else if (a == "--remove-user") {
-            remove_user = v;
         } else {
-            return UsageError("unknown argument " + a);
+            remove_user = v;
         }
     }
     if (!add_user.empty() && !remove_user.empty())
