@@ -42,4 +42,6 @@ void ShowET_StatusLine() {
     ShowMouse();
 }
 
-void Caret(int show) { plat::Caret(show); }
+void Caret(int show) {
+    plat::Caret(show);
+}

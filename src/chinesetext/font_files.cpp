@@ -32,7 +32,9 @@ void CloseFonts() {
     }
 }
 
-void LoadBoardGlyphs() { ReadMoveFont(14, 0, setup.board_font); }
+void LoadBoardGlyphs() {
+    ReadMoveFont(14, 0, setup.board_font);
+}
 } // namespace
 
 void FontDirectory(const char *line, char dir[81]) {
@@ -84,8 +86,10 @@ void ShowETFont(int font_size, FILE *font, long no, int x, int y, int color) {
     if (font_2_buffer) {
         std::memset(font_buffer, 0, 72);
         if (read) {
-            if (font == ASC24 && font_2_buffer == 1) InsertBlock(glyph, 2, 24, font_buffer, 0, 0, 3, 0);
-            else std::memcpy(font_buffer, glyph, (size_t)size);
+            if (font == ASC24 && font_2_buffer == 1)
+                InsertBlock(glyph, 2, 24, font_buffer, 0, 0, 3, 0);
+            else
+                std::memcpy(font_buffer, glyph, (size_t)size);
         }
     } else if (read) {
         DrawFont(font_size, font_size, glyph, x, y, color, -1);

@@ -72,8 +72,10 @@ void DrawFont(int w, int h, const uint8_t *map, int x, int y, int color, int bac
     } else {
         for (int r = 0; r < rows; r++) {
             for (int d = 0; d < 8 * bytes; d++) {
-                if (map[r * bytes + d / 8] & (0x80 >> (d % 8))) putpixel(x + d, y + r, color);
-                else if (back != -1) putpixel(x + d, y + r, back);
+                if (map[r * bytes + d / 8] & (0x80 >> (d % 8)))
+                    putpixel(x + d, y + r, color);
+                else if (back != -1)
+                    putpixel(x + d, y + r, back);
             }
         }
     }
@@ -93,9 +95,15 @@ void InsertBlock(const uint8_t *from, int w, int h, uint8_t *to, int x, int y, i
             uint8_t mask = (uint8_t)(0x80 >> (col % 8));
             switch (op) {
             case 0: b = dot ? (b | mask) : (b & ~mask); break;
-            case 1: if (dot) b ^= mask; break;
-            case 3: if (!dot) b &= ~mask; break;
-            case 5: if (dot) b |= mask; break;
+            case 1:
+                if (dot) b ^= mask;
+                break;
+            case 3:
+                if (!dot) b &= ~mask;
+                break;
+            case 5:
+                if (dot) b |= mask;
+                break;
             }
         }
     }
