@@ -2,6 +2,7 @@
 // state, the backends and the event script.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -54,6 +55,8 @@ void AudioStop();
 
 // ---- Event script (headless) ----
 
+// How long a waitfor command waits for its line (20 seconds; tests shorten it).
+extern std::chrono::milliseconds waitfor_limit;
 // One poll of the script: takes one command (or goes on with the current one).
 void ScriptPoll();
 // Milliseconds the idle wait may sleep before the script has something for the next poll.

@@ -20,11 +20,11 @@
 namespace plat {
 
 void (*script_end)() = nullptr;
+std::chrono::milliseconds detail::waitfor_limit{20000};
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kWaitforLimit = std::chrono::seconds(20); // waitfor gives up after this
 constexpr size_t kLinesKept = 20000; // stored lines kept for waitfor (the oldest go first)
 
 // A number in hexadecimal (0x...) or decimal; false unless the whole word is one.
@@ -136,7 +136,7 @@ void Run(const ScriptCommand &c) {
         if (!Matched(c.text, true)) {
             script.waiting_for = true;
             script.target = c.text;
-            script.give_up = Clock::now() + kWaitforLimit;
+            script.give_up = Clock::now() + detail::waitfor_limit;
         }
         break;
     case ScriptOp::kShot:
