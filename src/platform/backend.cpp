@@ -24,7 +24,9 @@ MouseDriver mouse_drv;
 bool pointer_changed = true;
 bool input_arrived = false;
 
-void PushKey(unsigned code) { keys.push_back(code); }
+void PushKey(unsigned code) {
+    keys.push_back(code);
+}
 
 void MouseMoveTo(int x, int y) {
     MouseDriver &m = mouse_drv;
@@ -61,8 +63,9 @@ void SetVideoMode(int mode) {
         if (!Headless() && video_mode != 0x12) {
             std::string error;
             if (!detail::SdlOpen(error)) {
-                std::fprintf(stderr, "XQCLIENT: cannot open the window: %s\n"
-                                     "(XQ_VIDEO=headless runs without one)\n",
+                std::fprintf(stderr,
+                             "XQCLIENT: cannot open the window: %s\n"
+                             "(XQ_VIDEO=headless runs without one)\n",
                              error.c_str());
                 std::exit(1);
             }
@@ -73,7 +76,9 @@ void SetVideoMode(int mode) {
     video_mode = mode;
 }
 
-int VideoMode() { return video_mode; }
+int VideoMode() {
+    return video_mode;
+}
 
 void Present() {
     if (!Headless() && video_mode == 0x12) detail::SdlPresent(false);
@@ -83,8 +88,10 @@ void Present() {
 
 bool KeyReady() {
     detail::implied_shift = 0; // the key of the previous poll has been handled
-    if (Headless()) detail::ScriptPoll();
-    else if (video_mode == 0x12) detail::SdlPump();
+    if (Headless())
+        detail::ScriptPoll();
+    else if (video_mode == 0x12)
+        detail::SdlPump();
     return !detail::keys.empty();
 }
 
@@ -98,8 +105,10 @@ unsigned KeyRead() {
 
 unsigned ShiftState() {
     unsigned base = 0;
-    if (Headless()) base = detail::script_shift;
-    else if (video_mode == 0x12) base = detail::SdlShiftState();
+    if (Headless())
+        base = detail::script_shift;
+    else if (video_mode == 0x12)
+        base = detail::SdlShiftState();
     return (base | detail::implied_shift) & 0xFF;
 }
 
@@ -157,7 +166,9 @@ void MouseYRange(int lo, int hi) {
 
 // ---- The input wait ----
 
-void WatchSocket(int fd) { watched_fd = fd; }
+void WatchSocket(int fd) {
+    watched_fd = fd;
+}
 
 bool detail::WaitSocket(int ms) {
     if (ms <= 0) return false;

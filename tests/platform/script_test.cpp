@@ -48,7 +48,9 @@ Poll DoPoll() {
 }
 
 int ends = 0; // calls of the end-of-script hook
-void CountEnd() { ends++; }
+void CountEnd() {
+    ends++;
+}
 void (*wired_end)() = nullptr; // the hook the devices layer set
 
 class Script : public ::testing::Test {
@@ -68,7 +70,8 @@ class Script : public ::testing::Test {
     void TearDown() override { plat::WatchSocket(-1); }
     // Loads a script; the first poll (the empty type-ahead) is taken here.
     void Load(const std::string &text) {
-        std::string path = WriteFile("xq_script_test.txt", text);
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string path = WriteFile("xq_script_" + name + ".txt", text);
         ASSERT_EQ(plat::ScriptLoad(path.c_str()), "");
         Poll first = DoPoll();
         ASSERT_EQ(first.key, 0u);
@@ -116,11 +119,10 @@ TEST(ScriptParse, EveryCommand) {
 }
 
 TEST(ScriptParse, Rejected) {
-    const char *bad[] = {"key",        "key 0",       "key 0x10000", "key 12x",    "key -5",
-                         "move 1",     "move 1 2 3",  "move a b",    "down 4",     "down",
-                         "up 1",       "click 1",     "click 1 2 0", "shift 256",  "wait",
-                         "wait -1",    "waitfor",     "shot",        "end now",    "enter 1",
-                         "Key 0x1C0D", "press 1",     " key 1"};
+    const char *bad[] = {"key",         "key 0",     "key 0x10000", "key 12x", "key -5",  "move 1",
+                         "move 1 2 3",  "move a b",  "down 4",      "down",    "up 1",    "click 1",
+                         "click 1 2 0", "shift 256", "wait",        "wait -1", "waitfor", "shot",
+                         "end now",     "enter 1",   "Key 0x1C0D",  "press 1", " key 1"};
     for (const char *line : bad) {
         plat::ScriptCommand cmd;
         std::string error;
@@ -162,21 +164,15 @@ TEST_F(Script, OneCommandAtEachPoll) {
     const Poll want[] = {
         {0x1C0D, 0, 320, 240, 0}, // key
         {0x1E61, 0, 320, 240, 0}, // type: one byte a poll
-        {0x3042, 0, 320, 240, 0},
-        {0x0C2D, 0, 320, 240, 0},
-        {0, 0, 100, 200, 0},      // move
-        {0, 2, 5, 6, 0},          // click: pressed for one poll
-        {0, 0, 5, 6, 0},          // ... then released
-        {0, 3, 5, 6, 0},          // down
-        {0, 0, 5, 6, 0},          // up
-        {0, 0, 5, 6, 0x41},       // shift
-        {0x011B, 0, 5, 6, 0x41},
-        {0x0F09, 0, 5, 6, 0x41},
-        {0x0E08, 0, 5, 6, 0x41},
-        {0x1C0D, 0, 5, 6, 0x41},
-        {0x00A4, 0, 5, 6, 0x41}, // bytes of 0x80 and above: scan code 0
-        {0x00A4, 0, 5, 6, 0x41},
-        {0x0003, 0, 5, 6, 0x41},
+        {0x3042, 0, 320, 240, 0}, {0x0C2D, 0, 320, 240, 0}, {0, 0, 100, 200, 0}, // move
+        {0, 2, 5, 6, 0},    // click: pressed for one poll
+        {0, 0, 5, 6, 0},    // ... then released
+        {0, 3, 5, 6, 0},    // down
+        {0, 0, 5, 6, 0},    // up
+        {0, 0, 5, 6, 0x41}, // shift
+        {0x011B, 0, 5, 6, 0x41},  {0x0F09, 0, 5, 6, 0x41},  {0x0E08, 0, 5, 6, 0x41},
+        {0x1C0D, 0, 5, 6, 0x41},  {0x00A4, 0, 5, 6, 0x41}, // bytes of 0x80 and above: scan code 0
+        {0x00A4, 0, 5, 6, 0x41},  {0x0003, 0, 5, 6, 0x41},
     };
     int i = 0;
     for (const Poll &w : want) {
