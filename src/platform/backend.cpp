@@ -86,17 +86,35 @@ void Present() {
 
 // ---- Keyboard ----
 
+namespace {
+// What the previous poll saw, to tell a held button from a change.
+struct PollState {
+    int x = -1, y = -1, buttons = 0;
+    bool key = false; // a key was read since
+} last_poll;
+} // namespace
+
 bool KeyReady() {
     detail::implied_shift = 0; // the key of the previous poll has been handled
-    if (Headless())
+    // A button held with nothing else going on makes the program poll without the idle wait:
+    // wait a moment here instead of running hot.
+    const detail::MouseDriver &m = detail::mouse_drv;
+    if (m.buttons != 0 && m.buttons == last_poll.buttons && m.x == last_poll.x &&
+        m.y == last_poll.y && !last_poll.key && detail::keys.empty())
+        WaitIdle(2);
+    last_poll = {m.x, m.y, m.buttons, false};
+    if (Headless()) {
         detail::ScriptPoll();
-    else if (video_mode == 0x12)
+    } else if (video_mode == 0x12) {
         detail::SdlPump();
+        detail::SdlPresent(false); // drawn while a button is held too (dragging)
+    }
     return !detail::keys.empty();
 }
 
 unsigned KeyRead() {
     if (detail::keys.empty()) return 0;
+    last_poll.key = true;
     unsigned code = detail::keys.front();
     detail::keys.pop_front();
     detail::implied_shift = ImpliedShift(code);

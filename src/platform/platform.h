@@ -134,8 +134,7 @@ extern void (*script_end)();
 // Loads an event script in place of XQ_EVENTS and starts it afresh (tests); "" when loaded,
 // else the error text.
 std::string ScriptLoad(const char *path);
-// Beeps sounded so far and lines seen by HistoryLineStored are kept for the script; this
-// drops the stored lines (tests).
+// Forgets the lines HistoryLineStored has kept for waitfor (tests).
 void ScriptForgetLines();
 
 } // namespace plat

@@ -27,7 +27,7 @@ struct Port {
     std::string buffer;     // bytes not yet written
     Clock::time_point last; // time of the last byte
 };
-Port ports[kPorts];
+Port ports[kPorts]; // LPT1..LPT4
 
 // Where port n prints: XQ_LPTn+1, or lptN.prn in the current directory.
 std::string Destination(int n) {

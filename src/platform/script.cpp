@@ -60,7 +60,7 @@ struct Script {
     std::string target;
     Clock::time_point give_up;
 };
-Script script;
+Script script; // the script being run
 // Lines stored in the history since the last waitfor matched (headless).
 std::deque<std::string> lines;
 

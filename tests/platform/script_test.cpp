@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -340,6 +341,21 @@ TEST_F(Script, GetInputSeesTheScript) {
     EXPECT_EQ(SpecialKey(4), 4u); // Ctrl held while the key is handled
     EXPECT_EQ(GetInput(), 1u);
     EXPECT_EQ(GetInput(), 50u); // a key while a button is down
+}
+
+TEST_F(Script, AHeldButtonDoesNotRunHot) {
+    MouseReset();
+    Load("down 1\nwait 9\nup\n");
+    std::clock_t cpu0 = std::clock();
+    auto t0 = std::chrono::steady_clock::now();
+    int polls = 0;
+    GetInput();
+    while (GetInput() == 1) polls++; // the program's loop while the button is down
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    double cpu = (double)(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    EXPECT_GE(took.count(), 9 / plat::kTicksPerSecond);
+    EXPECT_GT(polls, 20);
+    EXPECT_LT(cpu, took.count() / 4);
 }
 
 TEST_F(Script, IdleWaitReturnsAtOnceWhenTheScriptHasMore) {

@@ -178,6 +178,17 @@ TEST_F(Sdl, PresentsOnlyChangesAtMostOncePerRefresh) {
     EXPECT_LT(drawn, changes);
 }
 
+TEST_F(Sdl, DrawnWhilePollingWithoutTheIdleWait) {
+    long before = plat::detail::presents;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) {
+        plat::frame[1][1] ^= 2; // a drag: the screen changes, the program only polls
+        plat::frame_dirty = true;
+        plat::KeyReady();
+    }
+    EXPECT_GT(plat::detail::presents, before);
+}
+
 TEST_F(Sdl, IdleWaitEndsOnInput) {
     std::thread t([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
