@@ -23,7 +23,8 @@ extern uint8_t attr_map[16];
 // The 256 colour registers of the DAC, three 6-bit values each.
 extern uint8_t dac[256][3];
 
-// Mode 0x12 (640 x 480 x 16: opens the window, clears the screen) or 3 (text: closes it).
+// Mode 0x12 (640 x 480 x 16: opens the window) or 3 (text: closes it); either clears the
+// screen and loads the default registers, as the BIOS mode set does.
 void SetVideoMode(int mode);
 int VideoMode();
 // DAC ports 3C7h/3C8h/3C9h: write or read one colour register.

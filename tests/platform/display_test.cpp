@@ -105,3 +105,21 @@ TEST_F(Display, RenderFrameIsWhatTheShotShows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Caret, NothingWhenNotATerminal) {
+    std::string out = TempPath("xq_caret.out");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(out.c_str(), "w", stdout)) std::exit(2);
+            plat::Caret(0);
+            plat::Caret(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    std::remove(out.c_str());
+}
+
+} // namespace
