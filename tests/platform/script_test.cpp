@@ -68,12 +68,16 @@ class Script : public ::testing::Test {
         plat::MouseReset();
         plat::ScriptForgetLines();
     }
-    void TearDown() override { plat::WatchSocket(-1); }
+    void TearDown() override {
+        plat::WatchSocket(-1);
+        if (!script_path.empty()) std::remove(script_path.c_str());
+    }
+    std::string script_path; // the script written by Load
     // Loads a script; the first poll (the empty type-ahead) is taken here.
     void Load(const std::string &text) {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::string path = WriteFile("xq_script_" + name + ".txt", text);
-        ASSERT_EQ(plat::ScriptLoad(path.c_str()), "");
+        script_path = WriteFile("xq_script_" + name + ".txt", text);
+        ASSERT_EQ(plat::ScriptLoad(script_path.c_str()), "");
         Poll first = DoPoll();
         ASSERT_EQ(first.key, 0u);
     }
@@ -137,8 +141,8 @@ TEST(ScriptParse, Rejected) {
 }
 
 TEST_F(Script, LoadReportsTheBadLine) {
-    std::string path = WriteFile("xq_script_bad.txt", "key 1\n\n# fine\nfly 3\n");
-    std::string error = plat::ScriptLoad(path.c_str());
+    script_path = WriteFile("xq_script_bad.txt", "key 1\n\n# fine\nfly 3\n");
+    std::string error = plat::ScriptLoad(script_path.c_str());
     EXPECT_NE(error.find("line 4"), std::string::npos) << error;
     EXPECT_NE(error.find("fly 3"), std::string::npos) << error;
     EXPECT_NE(plat::ScriptLoad("/nonexistent/script").find("cannot read"), std::string::npos);
