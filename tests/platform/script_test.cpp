@@ -27,10 +27,8 @@ std::string TempPath(const std::string &name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-std::string WriteFile(const std::string &name, const std::string &text) {
-    std::string path = TempPath(name);
+void WriteFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
-    return path;
 }
 
 // What one poll (as GetInput does it) sees.
@@ -67,16 +65,17 @@ class Script : public ::testing::Test {
         ends = 0;
         plat::MouseReset();
         plat::ScriptForgetLines();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        script_path = TempPath("xq_script_" + name + ".txt");
     }
     void TearDown() override {
         plat::WatchSocket(-1);
-        if (!script_path.empty()) std::remove(script_path.c_str());
+        std::remove(script_path.c_str());
     }
     std::string script_path; // the script written by Load
     // Loads a script; the first poll (the empty type-ahead) is taken here.
     void Load(const std::string &text) {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        script_path = WriteFile("xq_script_" + name + ".txt", text);
+        WriteFile(script_path, text);
         ASSERT_EQ(plat::ScriptLoad(script_path.c_str()), "");
         Poll first = DoPoll();
         ASSERT_EQ(first.key, 0u);
@@ -141,7 +140,7 @@ TEST(ScriptParse, Rejected) {
 }
 
 TEST_F(Script, LoadReportsTheBadLine) {
-    script_path = WriteFile("xq_script_bad.txt", "key 1\n\n# fine\nfly 3\n");
+    WriteFile(script_path, "key 1\n\n# fine\nfly 3\n");
     std::string error = plat::ScriptLoad(script_path.c_str());
     EXPECT_NE(error.find("line 4"), std::string::npos) << error;
     EXPECT_NE(error.find("fly 3"), std::string::npos) << error;
