@@ -16,7 +16,8 @@ OPTIONAL_PACKAGES=(fairy-stockfish)
 
 BUILD=${XQ_BUILD:-$top/build}
 TEST_BUILD=${XQ_TEST_BUILD:-$top/build-test}
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Parallel build jobs: the machine's cores, at most 6 (XQ_JOBS overrides).
+JOBS=${XQ_JOBS:-$(n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 6 ] && n=6; echo "$n")}
 
 need_packages() {
     local missing=()
@@ -127,7 +128,6 @@ case "$cmd" in
         cmake -S "$top" -B "$TEST_BUILD" -DCMAKE_BUILD_TYPE=Debug -DXQ_SANITIZE=ON >/dev/null
         cmake --build "$TEST_BUILD" -j "$JOBS"
         cd "$TEST_BUILD"
-        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         ctest --output-on-failure -j "$JOBS" --timeout 300
         ;;
