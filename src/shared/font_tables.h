@@ -1,5 +1,4 @@
-// Interface of the built-in glyph tables: the 8 x 16 character set, the piece names, the remark
-// images.
+// Interface of the built-in glyph tables: the 8 x 16 set, the piece names, the remark images.
 #pragma once
 
 #include <cstdint>

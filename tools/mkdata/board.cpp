@@ -31,8 +31,8 @@ static void Marks(Bitmap &b, int f, int r) {
         if ((f == 0 && sx < 0) || (f == 8 && sx > 0)) continue;
         for (int sy = -1; sy <= 1; sy += 2) {
             // The corner's dot nearest the point, outside the two-dot lines.
-            const int cx = sx < 0 ? PX(f) - gap - 1 : PX(f) + 1 + gap;
-            const int cy = sy < 0 ? PY(r) - gap - 1 : PY(r) + 1 + gap;
+            const int cx = sx < 0 ? PX(f) - gap - 1 : PX(f) + 2 + gap;
+            const int cy = sy < 0 ? PY(r) - gap - 1 : PY(r) + 2 + gap;
             const int ex = cx + sx * (arm - 1), ey = cy + sy * (arm - 1);
             FillBox(b, std::min(cx, ex), sy < 0 ? cy - 1 : cy, std::max(cx, ex),
                     sy < 0 ? cy : cy + 1);

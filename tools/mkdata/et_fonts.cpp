@@ -6,15 +6,21 @@
 #include <string>
 #include <unordered_map>
 
+// The classic fonts draw the first tone mark (U+02C9) blank; a blank glyph of anything but the
+// ideographic space is taken from the other font.
+static bool Usable(bool drawn, const Bitmap &g, uint32_t u) {
+    return drawn && (Ink(g) > 0 || u == 0x3000);
+}
+
 bool Glyph15(const Font15 &f, unsigned big5, uint32_t u, Bitmap &out) {
     out = Bitmap(16, 15);
-    if (big5 && DrawStrike(f.big5, big5, out, 0, 13)) return true;
+    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 13), out, u)) return true;
     return u && DrawStrike(f.unicode, u, out, 0, 13);
 }
 
 bool Glyph24(const Font24 &f, unsigned big5, uint32_t u, Bitmap &out) {
     out = Bitmap(24, 24);
-    if (big5 && DrawStrike(f.big5, big5, out, 0, 22)) return true;
+    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 22), out, u)) return true;
     OutlineStyle style;
     style.size = 24;
     style.threshold = 0.4;
