@@ -12,19 +12,21 @@ static bool Usable(bool drawn, const Bitmap &g, uint32_t u) {
     return drawn && (Ink(g) > 0 || u == 0x3000);
 }
 
-bool Glyph15(const Font15 &f, unsigned big5, uint32_t u, Bitmap &out) {
+bool Glyph15(const Font15 &f, unsigned big5, uint32_t u, Bitmap &out, int *clipped) {
     out = Bitmap(16, 15);
-    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 13), out, u)) return true;
-    return u && DrawStrike(f.unicode, u, out, 0, 13);
+    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 13, clipped), out, u)) return true;
+    out = Bitmap(16, 15);
+    return u && DrawStrike(f.unicode, u, out, 0, 13, clipped);
 }
 
-bool Glyph24(const Font24 &f, unsigned big5, uint32_t u, Bitmap &out) {
+bool Glyph24(const Font24 &f, unsigned big5, uint32_t u, Bitmap &out, int *clipped) {
     out = Bitmap(24, 24);
-    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 22), out, u)) return true;
+    if (big5 && Usable(DrawStrike(f.big5, big5, out, 0, 22, clipped), out, u)) return true;
+    out = Bitmap(24, 24);
     OutlineStyle style;
     style.size = 24;
     style.threshold = 0.4;
-    return u && DrawOutline(f.unicode, u, out, 0, 21, style);
+    return u && DrawOutline(f.unicode, u, out, 0, 21, style, clipped);
 }
 
 Bitmap Text15(const Font15 &f, const Big5Table &big5, const std::vector<uint8_t> &text) {
@@ -56,7 +58,8 @@ std::vector<uint8_t> MakeSymbolFont15(const Font15 &f, const Big5Table &big5, Fo
     for (int n = 0; n < kSymbolGlyphs; n++)
         AddGlyph(
             file, big5, SymbolCode(n), 16, 15,
-            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph15(f, c, u, g); }, rep);
+            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph15(f, c, u, g, &rep.clipped); },
+            rep);
     return file;
 }
 
@@ -65,7 +68,8 @@ std::vector<uint8_t> MakeStandardFont15(const Font15 &f, const Big5Table &big5, 
     for (int n = 0; n < kStandardGlyphs; n++)
         AddGlyph(
             file, big5, StandardCode(n), 16, 15,
-            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph15(f, c, u, g); }, rep);
+            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph15(f, c, u, g, &rep.clipped); },
+            rep);
     return file;
 }
 
@@ -74,7 +78,8 @@ std::vector<uint8_t> MakeStandardFont24(const Font24 &f, const Big5Table &big5, 
     for (int n = 0; n < kStandardGlyphs; n++)
         AddGlyph(
             file, big5, StandardCode(n), 24, 24,
-            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph24(f, c, u, g); }, rep);
+            [&](unsigned c, uint32_t u, Bitmap &g) { return Glyph24(f, c, u, g, &rep.clipped); },
+            rep);
     return file;
 }
 

@@ -21,8 +21,9 @@ struct Font24 {
 
 // The glyph of a Big5 code (its Unicode character u for the fallback); false when neither font
 // has it. Glyphs sit on one baseline: row 13 of 15, row 22 of 24 (21 for the outline fallback).
-bool Glyph15(const Font15 &f, unsigned big5, uint32_t u, Bitmap &out);
-bool Glyph24(const Font24 &f, unsigned big5, uint32_t u, Bitmap &out);
+// Dots that fall outside the box are counted in *clipped.
+bool Glyph15(const Font15 &f, unsigned big5, uint32_t u, Bitmap &out, int *clipped = nullptr);
+bool Glyph24(const Font24 &f, unsigned big5, uint32_t u, Bitmap &out, int *clipped = nullptr);
 // Draws a Big5 text (2 bytes a character) in 16 x 15 glyphs side by side.
 Bitmap Text15(const Font15 &f, const Big5Table &big5, const std::vector<uint8_t> &text);
 

@@ -74,11 +74,14 @@ bool PinyinToSyllable(const std::string &pinyin, Syllable &out) {
     int initial = 0;
     std::string rest;
     if (s[0] == 'y') {
-        rest = s.compare(0, 2, "yu") == 0   ? "v" + s.substr(2)
-               : s.compare(0, 2, "yi") == 0 ? "i" + s.substr(2)
-                                            : "i" + s.substr(1);
+        // yu.. is ü.., yi.. is i.., y.. otherwise stands for i.
+        const bool yu = s.compare(0, 2, "yu") == 0, yi = s.compare(0, 2, "yi") == 0;
+        rest = s.substr(yu || yi ? 2 : 1);
+        rest.insert(rest.begin(), yu ? 'v' : 'i');
     } else if (s[0] == 'w') {
-        rest = s.compare(0, 2, "wu") == 0 ? "u" + s.substr(2) : "u" + s.substr(1);
+        // wu.. is u.., w.. otherwise stands for u.
+        rest = s.substr(s.compare(0, 2, "wu") == 0 ? 2 : 1);
+        rest.insert(rest.begin(), 'u');
     } else {
         size_t len = 0;
         for (int i = 0; i < 21; i++) {
@@ -168,6 +171,7 @@ static std::vector<Reading> ChewingReadings() {
         const TreeNode phone = Node(tree, i);
         Syllable syl;
         if (phone.key == 0 || !PhoneToSyllable(phone.key, syl)) continue;
+        std::vector<std::pair<unsigned, uint32_t>> chars; // frequency, character
         for (unsigned j = phone.first; j < phone.end; j++) {
             const TreeNode leaf = Node(tree, j);
             if (leaf.key != 0) continue;
@@ -175,8 +179,12 @@ static std::vector<Reading> ChewingReadings() {
             size_t end = leaf.first;
             while (end < dict.size() && dict[end] != 0) end++;
             const std::vector<uint32_t> text = DecodeUtf8(&dict[leaf.first], end - leaf.first);
-            if (text.size() == 1) out.push_back({syl, text[0]});
+            if (text.size() == 1) chars.push_back({leaf.end, text[0]});
         }
+        // Most frequent first; equal frequencies keep the tree's order.
+        std::stable_sort(chars.begin(), chars.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &c : chars) out.push_back({syl, c.second});
     }
     return out;
 }

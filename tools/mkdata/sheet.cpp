@@ -14,7 +14,7 @@ namespace {
 struct Rgb {
     uint8_t r, g, b;
 };
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kPaper{236, 236, 236}, kTitle{20, 40, 140};
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kTitle{20, 40, 140};
 
 // The sheet's pixels; it grows downwards as sections are added.
 struct Canvas {
@@ -38,8 +38,8 @@ struct Canvas {
     }
 };
 
-// Draws the dots of b at (x, y), each as a scale x scale square; the background shows the
-// glyph's box (a checker of two greys when `checker` tells the cell's parity).
+// Draws the dots of b at (x, y), each as a scale x scale square, on `back`, which shows the
+// glyph's box.
 void Dots(Canvas &c, const Bitmap &b, int x, int y, int scale, Rgb ink, Rgb back) {
     for (int j = 0; j < b.h; j++)
         for (int i = 0; i < b.w; i++)
@@ -100,7 +100,8 @@ int Title(Canvas &c, const KitData &kit, int y, const std::string &s) {
     return y + 42;
 }
 
-// The screen's piece: the disc of 33 x 30 on the board colour, the glyph at (5, 3).
+// The screen's piece: the disc of 33 x 30 on the board colour, the glyph at (5, 3) in the
+// side's colour.
 Bitmap ScreenDisc() {
     static const int kLeft[30] = {12, 10, 8, 7, 5, 4, 4, 3, 2, 2, 2, 1, 1, 1,  1,
                                   1,  1,  1, 1, 2, 2, 2, 3, 4, 4, 5, 7, 8, 10, 12};
@@ -112,7 +113,7 @@ Bitmap ScreenDisc() {
 
 void ScreenPiece(Canvas &c, const Bitmap &glyph, bool red, int x, int y, int scale) {
     const Bitmap disc = ScreenDisc();
-    const Rgb board{214, 170, 90}, body = red ? Rgb{250, 220, 180} : Rgb{250, 220, 180};
+    const Rgb board{214, 170, 90}, body{250, 220, 180};
     const Rgb ink = red ? Rgb{200, 0, 0} : Rgb{0, 0, 0};
     for (int j = 0; j < 30; j++)
         for (int i = 0; i < 33; i++) {
