@@ -53,6 +53,17 @@ TEST(MoveFont, PieceCharactersFitTheirDiscs) {
             EXPECT_EQ(outside_screen, 0) << "set " << s << " piece " << i;
             EXPECT_EQ(outside_paper, 0) << "set " << s << " piece " << i;
         }
+    // The ring (drawn at (2, 1)) lies on the disc (at (1, 1)), and both inside the 40-dot cell.
+    const uint8_t *ring = &f[13265];
+    int ring_off_disc = 0, beyond_cell = 0;
+    for (int y = 0; y < 37; y++)
+        for (int x = 0; x < 40; x++) {
+            if (Dot(ring, 5, x, y)) ring_off_disc += x + 1 >= 40 || !Dot(mask, 5, x + 1, y);
+            beyond_cell +=
+                (Dot(mask, 5, x, y) && x + 1 >= 40) || (Dot(ring, 5, x, y) && x + 2 >= 40);
+        }
+    EXPECT_EQ(ring_off_disc, 0);
+    EXPECT_EQ(beyond_cell, 0);
 }
 
 class Board : public testing::Test {

@@ -50,13 +50,14 @@ Bitmap DiscMask() {
 }
 
 Bitmap DiscRing() {
-    // Drawn at (2, 1): one dot left of the mask, so its centre is (17.5, 17.5).
+    // Drawn at (2, 1), one dot right of the mask: its centre is (17.5, 17.5), and it keeps a
+    // dot inside the disc's left and right edges so that it fits its box.
     Bitmap r(40, 37);
     for (int y = 0; y < 37; y++)
         for (int x = 0; x < 40; x++) {
             const double dx = (x - 17.5), dy = (y - 17.5);
-            const double outer = (dx / 18.6) * (dx / 18.6) + (dy / 18.1) * (dy / 18.1);
-            const double inner = (dx / 16.2) * (dx / 16.2) + (dy / 15.7) * (dy / 15.7);
+            const double outer = (dx / 18.0) * (dx / 18.0) + (dy / 18.1) * (dy / 18.1);
+            const double inner = (dx / 15.6) * (dx / 15.6) + (dy / 15.7) * (dy / 15.7);
             if (outer <= 1.0 && inner > 1.0) r.Set(x, y);
         }
     return r;
