@@ -23,7 +23,8 @@ extern uint8_t attr_map[16];
 // The 256 colour registers of the DAC, three 6-bit values each.
 extern uint8_t dac[256][3];
 
-// Mode 0x12 (640 x 480 x 16: opens the window, clears the screen) or 3 (text: closes it).
+// Mode 0x12 (640 x 480 x 16: opens the window) or 3 (text: closes it); either clears the
+// screen and loads the default registers, as the BIOS mode set does.
 void SetVideoMode(int mode);
 int VideoMode();
 // DAC ports 3C7h/3C8h/3C9h: write or read one colour register.
@@ -33,6 +34,12 @@ void DacRead(int reg, uint8_t rgb[3]);
 void ShownRGB(int c, uint8_t out[3]);
 // Writes the screen as an 8-bit RGB PNG (no mouse pointer); false when the file fails.
 bool SavePng(const char *path);
+// Reads an 8-bit RGB or RGBA PNG into rows of RGB bytes (for comparing shots); false on failure.
+bool LoadPng(const char *path, std::vector<uint8_t> &rgb, int &width, int &height);
+// The registers as the BIOS sets them with the mode: default attribute map and colours.
+void ResetPalette();
+// The shown frame as 0x00RRGGBB pixels, kWidth x kHeight (no mouse pointer).
+void RenderFrame(uint32_t *pixels);
 // Shows the frame on the window if it changed (at most once per display refresh).
 void Present();
 // True when running without a window (XQ_VIDEO=headless).
@@ -49,11 +56,11 @@ unsigned ShiftState();
 
 // ---- Mouse (int 33h) ----
 
-int MouseReset();            // function 0: non-zero when present; hides the pointer
-void MouseShow();            // function 1
-void MouseHide();            // function 2
-int MouseState(int *x, int *y); // function 3: buttons (1 left, 2 right, 3 both or middle)
-void MouseSetPos(int x, int y); // function 4
+int MouseReset();                 // function 0: non-zero when present; hides the pointer
+void MouseShow();                 // function 1
+void MouseHide();                 // function 2
+int MouseState(int *x, int *y);   // function 3: buttons (1 left, 2 right, 3 both or middle)
+void MouseSetPos(int x, int y);   // function 4
 void MouseXRange(int lo, int hi); // function 7
 void MouseYRange(int lo, int hi); // function 8
 
@@ -92,14 +99,23 @@ long FileLength(FILE *fp);            // from the descriptor; -1 on error
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing
+// DOS rename: fails (false) when to already exists or from is missing.
+bool Rename(const char *from, const char *to);
+// DOS delete: removes a file (never a directory); false when it fails.
+bool Remove(const char *path);
+// True when name matches the DOS pattern (* and ?, case ignored; "x.*" also matches "x").
+bool MatchPattern(const char *pattern, const char *name);
 
 // ---- Parallel port (int 17h) ----
 
-constexpr int kPrnNotBusy = 0x80;   // status bit: ready for a byte
-constexpr int kPrnIoError = 0x08;   // status bit: I/O error
+constexpr int kPrnNotBusy = 0x80;    // status bit: ready for a byte
+constexpr int kPrnIoError = 0x08;    // status bit: I/O error
 constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
 int PrinterStatus(int port);
 int PrinterSend(int port, uint8_t byte); // returns the status after the byte
+// Ends the print job of every port (flushes, closes files and commands); done by the input
+// wait once a port has been quiet for a moment, and at exit.
+void PrinterFlush();
 
 // ---- Text screen ----
 
@@ -116,6 +132,11 @@ std::string GetClipboard();
 void HistoryLineStored(const char *text);
 // Called when the event script ends ("End of script." through the fatal stop).
 extern void (*script_end)();
+// Loads an event script in place of XQ_EVENTS and starts it afresh (tests); "" when loaded,
+// else the error text.
+std::string ScriptLoad(const char *path);
+// Forgets the lines HistoryLineStored has kept for waitfor (tests).
+void ScriptForgetLines();
 
 } // namespace plat
 

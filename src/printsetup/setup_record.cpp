@@ -1,7 +1,6 @@
 // The settings record: defaults, setup.dat, and the palette through the colour registers.
 #include "printsetup/setup_record.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +31,7 @@ constexpr PaletteException kDefaultColors[] = {
 // Writes the record to a new file and renames it over setup.dat, so that an interrupted
 // write never leaves a short or mixed file.
 void WriteSetupFile() {
-    uint8_t bytes[sizeof(SETUPDATA)];
+    uint8_t bytes[kSetupFileSize];
     PackSetup(setup, bytes);
     FILE *fp = Copen(kSetupTemp, "wb");
     Cwrite(bytes, sizeof bytes, 1, fp);
@@ -49,12 +48,21 @@ void LoadBoardGlyphs() {
 void (*load_board_glyphs)() = nullptr;
 
 void PackSetup(const SETUPDATA &s, uint8_t out[362]) {
-    std::memcpy(out, &s, sizeof s);
-    // The record is packed; on a big-endian host the two 16-bit fields would need swapping.
-    static_assert(std::endian::native == std::endian::little);
+    // The bytes up to note_color lie in memory exactly as in the file.
+    std::memcpy(out, &s, kSetupBookNoAt);
+    out[kSetupBookNoAt] = (uint8_t)s.book_no;
+    out[kSetupBookNoAt + 1] = (uint8_t)((uint16_t)s.book_no >> 8);
+    out[kSetupGameNoAt] = (uint8_t)s.game_no;
+    out[kSetupGameNoAt + 1] = (uint8_t)((uint16_t)s.game_no >> 8);
+    std::memcpy(out + kSetupReserveAt, s.reserve, sizeof s.reserve);
 }
 
-void UnpackSetup(const uint8_t in[362], SETUPDATA &s) { std::memcpy(&s, in, sizeof s); }
+void UnpackSetup(const uint8_t in[362], SETUPDATA &s) {
+    std::memcpy(&s, in, kSetupBookNoAt);
+    s.book_no = (int16_t)(in[kSetupBookNoAt] | in[kSetupBookNoAt + 1] << 8);
+    s.game_no = (int16_t)(in[kSetupGameNoAt] | in[kSetupGameNoAt + 1] << 8);
+    std::memcpy(s.reserve, in + kSetupReserveAt, sizeof s.reserve);
+}
 
 void Set1RGB(const uint8_t rgb[3], int reg) { plat::DacWrite(reg, rgb); }
 void Read1RGB(uint8_t rgb[3], int reg) { plat::DacRead(reg, rgb); }
@@ -75,7 +83,7 @@ void SaveLoadResetSetup(int flag) {
     }
     if (flag >= 0 && File(kSetupFile)) {
         FILE *fp = RWopen(kSetupFile);
-        uint8_t bytes[sizeof(SETUPDATA)];
+        uint8_t bytes[kSetupFileSize];
         Cread(bytes, sizeof bytes, 1, fp);
         UnpackSetup(bytes, setup);
         SetReadRGB(1);

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
-// The user's settings, stored byte for byte in setup.dat (362 bytes, little-endian).
+// The user's settings. In memory the fields are naturally aligned; setup.dat holds them
+// byte for byte in this order, 362 bytes, little-endian (PackSetup / UnpackSetup).
 struct SETUPDATA {
     int8_t board_font;        // glyph set 0..4 of font.24 for the pieces on the screen
     int8_t prompt_game_over;  // 0/1 "Prompt game over"
@@ -27,16 +27,16 @@ struct SETUPDATA {
     int16_t game_no;          // the game chosen last
     uint8_t reserve[295];     // zero
 };
-#pragma pack(pop)
 
-static_assert(sizeof(SETUPDATA) == 362);
-static_assert(offsetof(SETUPDATA, rgb) == 5);
-static_assert(offsetof(SETUPDATA, printer) == 53);
-static_assert(offsetof(SETUPDATA, lpt_no) == 54);
-static_assert(offsetof(SETUPDATA, note_color) == 62);
-static_assert(offsetof(SETUPDATA, book_no) == 63);
-static_assert(offsetof(SETUPDATA, game_no) == 65);
-static_assert(offsetof(SETUPDATA, reserve) == 67);
+constexpr size_t kSetupFileSize = 362; // bytes of setup.dat
+// Offsets of the fields in setup.dat.
+constexpr size_t kSetupRgbAt = 5, kSetupPrinterAt = 53, kSetupNoteColorAt = 62,
+                 kSetupBookNoAt = 63, kSetupGameNoAt = 65, kSetupReserveAt = 67;
+static_assert(offsetof(SETUPDATA, rgb) == kSetupRgbAt);
+static_assert(offsetof(SETUPDATA, printer) == kSetupPrinterAt);
+static_assert(offsetof(SETUPDATA, note_color) == kSetupNoteColorAt);
+static_assert(kSetupReserveAt + sizeof(SETUPDATA::reserve) == kSetupFileSize);
+static_assert(kSetupGameNoAt + 2 == kSetupReserveAt && kSetupBookNoAt + 2 == kSetupGameNoAt);
 
 extern SETUPDATA setup;           // the user's settings
 extern uint8_t new_rgb[16][3];    // the palette as loaded or reset

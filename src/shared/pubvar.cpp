@@ -1,0 +1,8 @@
+// The shared state read across subsystems.
+#include "shared/pubvar.h"
+
+int login = -1;
+char my_name[17];
+int network_status = 0;
+int command_mode = 0;
+int screen_flag = 0;

@@ -1,0 +1,8 @@
+// Interface of the shared state read across subsystems.
+#pragma once
+
+extern int login;          // login state: -1, 0, 1, 2, 3, 5 (5 logged in; below 5 before the login)
+extern char my_name[17];   // the login name, at most 16 characters
+extern int network_status; // 0 while the main loop runs; 1 holds the network for a moment
+extern int command_mode;   // the main loop's command mode
+extern int screen_flag;    // which halves show a board: 0 none, 3 left, 2 right, 5 both
