@@ -45,10 +45,11 @@ void Put(int no, const std::string &text, int c = 7) {
     l.len = (uint16_t)text.size();
 }
 
-// A line of length n that differs from line to line.
+// A line of length n that differs from line to line, of glyphs every build of the character
+// set has (and blanks, which are not drawn).
 std::string Text(int no, int n) {
     std::string s;
-    for (int j = 0; j < n; j++) s += (char)('a' + (no * 7 + j) % 26);
+    for (int j = 0; j < n; j++) s += "AB@ B"[(no * 7 + j) % 5];
     return s;
 }
 
@@ -121,7 +122,7 @@ class WindowTest : public ::testing::Test {
         key_buf[1024] = 0;
         input_cnt = 0;
         inp_x = 0;
-        std::strcpy(prompt_mark, "XQNT% ");
+        std::strcpy(prompt_mark, "AB@AB ");
         X1 = 72;
         INPUT_LEFT = 48;
         inp_y = 421;
@@ -608,25 +609,29 @@ TEST_F(WindowTest, PastingFollowsInsertModeAndTheFieldEnd) {
 }
 
 TEST_F(WindowTest, PastedTextIsDrawnInYellowAndHiddenForThePassword) {
-    const struct {
-        int login_state;
-        const char *shown;
-    } cases[] = {{5, "secret"}, {2, "******"}};
-    for (const auto &c : cases) {
-        SetUp();
-        login = c.login_state;
-        InsertInputText("secret");
-        std::vector<int> yellow;
+    auto yellow = [] {
+        std::vector<int> at;
         for (int i = 0; i < 640 * 24; i++)
-            if ((&plat::frame[inp_y - 2][0])[i] == 14) yellow.push_back(i);
+            if ((&plat::frame[inp_y - 2][0])[i] == 14) at.push_back(i);
+        return at;
+    };
+    auto drawn_alone = [&](const char *text) {
         std::memset(plat::frame, 0, sizeof plat::frame);
-        ShowString(INPUT_LEFT + 2, inp_y, c.shown, 14);
-        std::vector<int> expected;
-        for (int i = 0; i < 640 * 24; i++)
-            if ((&plat::frame[inp_y - 2][0])[i] == 14) expected.push_back(i);
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(yellow, expected) << c.login_state;
-    }
+        ShowString(INPUT_LEFT + 2, inp_y, text, 14);
+        return yellow();
+    };
+    const std::vector<int> plain = drawn_alone("AB@BA@");
+    ASSERT_FALSE(plain.empty());
+    SetUp();
+    login = 5;
+    InsertInputText("AB@BA@");
+    EXPECT_EQ(yellow(), plain);
+    SetUp();
+    login = 2; // the password is being asked
+    InsertInputText("AB@BA@");
+    const std::vector<int> shown = yellow();
+    EXPECT_EQ(shown, drawn_alone("******"));
+    EXPECT_NE(shown, plain);
 }
 
 TEST_F(WindowTest, FullScreenShowsTheWholeWindowWhileHeld) {

@@ -336,7 +336,8 @@ TEST_F(ButtonTest, LabelsAreCentredAndMoveWhenPressed) {
         const char *label;
         int show, press;
     };
-    const Case cases[] = {{"Yes", 1, 0}, {"Yes", 1, 1}, {"A", 1, 0}, {"A", 1, 4}, {"AB", -1, 0},
+    // Labels of glyphs that every build of the character set has.
+    const Case cases[] = {{"AB@", 1, 0}, {"AB@", 1, 1}, {"A", 1, 0}, {"A", 1, 4}, {"AB", -1, 0},
                           {"AB", -1, 1}};
     for (const Case &c : cases) {
         SetUp();
@@ -381,7 +382,7 @@ TEST_F(ButtonTest, SingleCharacterLabelHasABlackShadow) {
 }
 
 TEST_F(ButtonTest, DisplayWindowFrameTitleAndBody) {
-    DisplayWindow(1, 50, 60, 450, 300, "Books", 3);
+    DisplayWindow(1, 50, 60, 450, 300, "AB@A", 3);
     EXPECT_EQ(getpixel(50, 60), 0);    // outline
     EXPECT_EQ(getpixel(51, 200), 15);  // white edge
     EXPECT_EQ(getpixel(445, 200), 15); // inner white edge x2 - 5
@@ -393,10 +394,10 @@ TEST_F(ButtonTest, DisplayWindowFrameTitleAndBody) {
     EXPECT_EQ(getpixel(440, 90), 3);   // below it, the body
     EXPECT_EQ(getpixel(57, 68), 15);   // QUIT_BUT drawn raised at the bar's left end
     // The title in white, centred.
-    const int tx = 50 + 6 + (400 - 13 - 40) / 2;
+    const int tx = 50 + 6 + (400 - 13 - 32) / 2;
     auto drawn = Colour(15, tx - 8, 70, tx + 48, 86);
     std::memset(plat::frame, 1, sizeof plat::frame);
-    ShowString(tx, 70, "Books", 15);
+    ShowString(tx, 70, "AB@A", 15);
     EXPECT_EQ(drawn, Colour(15, tx - 8, 70, tx + 48, 86));
     EXPECT_FALSE(drawn.empty());
 }
