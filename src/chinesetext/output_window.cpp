@@ -443,7 +443,8 @@ void InsertInputText(const char *text) {
     for (int i = start; i <= kFieldLast && n <= X1;) {
         int w = k[i] >= 0x80 ? 2 : 1;
         if (i + w > kFieldLast + 1 || n + w > X1 + 1) break;
-        for (int j = 0; j < w; j++) visible[n++] = login == 2 ? (i + j <= last ? '*' : ' ') : key_buf[i + j];
+        for (int j = 0; j < w; j++)
+            visible[n++] = login == 2 ? (i + j <= last ? '*' : ' ') : key_buf[i + j];
         i += w;
     }
     visible[n] = 0;

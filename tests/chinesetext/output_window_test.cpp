@@ -429,7 +429,8 @@ Frame selection_base;
 void WatchSelection() {
     if (network_status) held_polls++;
     size_t n = 0;
-    for (size_t i = 0; i < selection_base.size(); i++) n += (&plat::frame[0][0])[i] != selection_base[i];
+    const uint8_t *now = &plat::frame[0][0];
+    for (size_t i = 0; i < selection_base.size(); i++) n += now[i] != selection_base[i];
     inverted_most = std::max(inverted_most, n);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chinesetext/chinese_font.h"
+#include "chinesetext/prompt.h"
 #include "common/child_process.h"
 #include "common/event_script.h"
 #include "devices/buttons.h"
@@ -400,6 +401,22 @@ TEST_F(ButtonTest, DisplayWindowFrameTitleAndBody) {
     ShowString(tx, 70, "AB@A", 15);
     EXPECT_EQ(drawn, Colour(15, tx - 8, 70, tx + 48, 86));
     EXPECT_FALSE(drawn.empty());
+}
+
+TEST_F(ButtonTest, PreShowTakesTheScreenAboveTheInputLine) {
+    input_key = 0x1e61;
+    pressed = 1;
+    PreShow("AB", 3);
+    EXPECT_EQ(input_key, 0u);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(getpixel(0, 0), 0);     // the window's outline
+    EXPECT_EQ(getpixel(300, 200), 3); // its body
+    EXPECT_EQ(getpixel(300, 470), 0); // below it cleared
+    EXPECT_EQ(getpixel(639, 479), 0);
+    EXPECT_STREQ(prompt_mark, "Input line:");
+    EXPECT_EQ(QUIT_BUT.x1, 6);
+    EXPECT_EQ(QUIT_BUT.y1, 7);
+    EXPECT_EQ(getpixel(7, 8), 15); // drawn raised
 }
 
 TEST_F(ButtonTest, ScrollUpDownIsExactToThePixel) {
