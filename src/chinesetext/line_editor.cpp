@@ -21,6 +21,7 @@ constexpr int kMaxPrompt = 76;     // longest prompt that leaves room for the fi
 char last_input[1033];      // the last entered line, "XQNT% " in front when logged in
 unsigned char pending_lead; // a Big5 lead byte typed whose trail byte has not come yet
 int pending_cnt;            // 1 while pending_lead holds a byte
+bool drop_trail;            // a lead byte was dropped for want of room: its trail goes too
 unsigned temp_code[2];      // the syllable code of the phonetic input, kept between keys
 
 inline unsigned char At(const char *buf, int i) {
@@ -221,6 +222,7 @@ void StringStart(char *buf, int max_len, int color) {
     string_change = 0;
     inp_x = input_cnt = 0;
     pending_cnt = 0;
+    drop_trail = false;
     std::memset(buf, ' ', (size_t)max_len);
     buf[max_len] = 0;
     ShowPrompt(network_f ? color : 2);
@@ -296,8 +298,13 @@ static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
         break;
     default: {
         unsigned char c = key == 0x2207 ? 7 : (unsigned char)(ascii & 0xFF);
+        if (drop_trail) {
+            drop_trail = false;
+            if (c >= 0x40) return 0;
+        }
         if (c >= 0x80 || pending_cnt) {
             if (input_cnt >= max_len - 1) {
+                drop_trail = !pending_cnt;
                 pending_cnt = 0;
                 return 0;
             }
