@@ -66,8 +66,18 @@ do_init() {
         [ -f "$f" ] || continue
         ln -sf "$f" "$dir/$(basename "$f")"
     done
+    # The printer glyphs and the board picture are read from the working directory.
+    for f in font.24 board40.40; do
+        [ -f "$dir/$f" ] || [ ! -f "$share/fonts/$f" ] || ln -sf "$share/fonts/$f" "$dir/$f"
+    done
     if [ -d "$share/fonts" ]; then
-        printf '%s\n' "$share/fonts" > "$dir/path.et"
+        # path.et holds at most 79 characters: a longer directory is reached through a link.
+        local fonts="$share/fonts"
+        if [ ${#fonts} -gt 79 ]; then
+            ln -sfn "$fonts" "$dir/fonts"
+            fonts=fonts
+        fi
+        printf '%s\n' "$fonts" > "$dir/path.et"
     fi
     echo "Working directory ready: $dir"
 }

@@ -1,0 +1,94 @@
+// The glyph file font.24 and the enlarging of 16-row glyphs to 24 rows.
+#include "printsetup/printer_fonts.h"
+
+#include <cstring>
+
+#include "chinesetext/chinese_font.h"
+#include "devices/memio.h"
+
+uint8_t piece_font[kPieceGlyphs][kFont24GlyphBytes];
+
+namespace {
+// The code characters of glyphs 23..34 of a set, in order.
+constexpr char kSignCodes[] = "+-=ambRBF:fp";
+constexpr int kFirstSign = 23;
+constexpr int kFirstNumeral = 13; // glyph of the Chinese numeral n is 13 + n
+
+// One 16-dot row enlarged to 24 dots (bit 23 leftmost): of each pair of dots k, k + 1 come
+// dot k, dot k + 1 and (dot k + 1 or dot k + 2).
+uint32_t Widen16(unsigned row) {
+    auto dot = [row](int k) -> uint32_t { return k < 16 ? (row >> (15 - k)) & 1 : 0; };
+    uint32_t out = 0;
+    for (int k = 0; k < 16; k += 2) {
+        int o = 3 * k / 2;
+        out |= dot(k) << (23 - o);
+        out |= dot(k + 1) << (22 - o);
+        out |= (dot(k + 1) | dot(k + 2)) << (21 - o);
+    }
+    if (dot(0) && !dot(1)) out |= 1u << 22;
+    return out;
+}
+
+void PutRow(uint8_t *to, int r, uint32_t bits) {
+    to[3 * r] = (uint8_t)(bits >> 16);
+    to[3 * r + 1] = (uint8_t)(bits >> 8);
+    to[3 * r + 2] = (uint8_t)bits;
+}
+} // namespace
+
+void ReadMoveFont(int no, int chinese_number, int font_kind) {
+    FILE *fp = Copen("font.24", "rb");
+    long set = kFont24SetBytes * font_kind;
+    if (no == 14) {
+        Cseek(fp, set);
+        Cread(piece_font, sizeof piece_font, 1, fp);
+        Cclose(fp);
+        return;
+    }
+    long offset = set;
+    unsigned size = kFont24GlyphBytes;
+    const char *sign = no > 0 && no < 128 ? std::strchr(kSignCodes, no) : nullptr;
+    if (no >= 0 && no <= 13) {
+        offset = set + (long)kFont24GlyphBytes * no;
+    } else if (no >= '0' && no <= '9') {
+        if (chinese_number) {
+            offset = set + (long)kFont24GlyphBytes * (kFirstNumeral + no - '0');
+        } else {
+            offset = kFont24DigitsAt + (long)kFont24DigitBytes * (no - '0');
+            size = kFont24DigitBytes;
+        }
+    } else if (no == 'M' || no == 'C') {
+        offset = no == 'M' ? kFont24DiscAt : kFont24RingAt;
+        size = kFont24ShapeBytes;
+    } else if (sign) {
+        offset = set + (long)kFont24GlyphBytes * (kFirstSign + (sign - kSignCodes));
+    }
+    Cseek(fp, offset);
+    Cread(font_buffer, size, 1, fp);
+    Cclose(fp);
+}
+
+void Font8_16to24(int width, const uint8_t *from, uint8_t *to) {
+    std::memset(to, 0, 72);
+    if (width == 8) {
+        // The glyph moved up one row; rows 0..11 each twice, every dot twice.
+        for (int i = 0; i < 12; i++) {
+            unsigned src = from[1 + i];
+            uint32_t wide = 0;
+            for (int j = 0; j < 8; j++)
+                if (src & (0x80u >> j)) wide |= 3u << (22 - 2 * j);
+            PutRow(to, 2 * i, wide);
+            PutRow(to, 2 * i + 1, wide);
+        }
+        return;
+    }
+    uint32_t rows[16];
+    for (int r = 0; r < 16; r++) rows[r] = Widen16((unsigned)(from[2 * r] << 8 | from[2 * r + 1]));
+    // Rows in pairs like the dots: r, r + 1, (r + 1 or r + 2).
+    for (int r = 0; r < 16; r += 2) {
+        int o = 3 * r / 2;
+        PutRow(to, o, rows[r]);
+        PutRow(to, o + 1, rows[r + 1]);
+        PutRow(to, o + 2, rows[r + 1] | (r + 2 < 16 ? rows[r + 2] : 0));
+    }
+}
