@@ -103,6 +103,10 @@ struct EditCase {
     int col;          // inp_x afterwards
 };
 
+void PrintTo(const EditCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class EditTable : public EditorTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EditTable, FieldCursorAndColumn) {
@@ -194,8 +198,8 @@ TEST_F(EditorTest, EndNeverStartsTheViewInsideABig5Character) {
 }
 
 TEST_F(EditorTest, VisiblePartIsDrawnFromTheViewStart) {
-    std::string line;
-    for (int i = 0; i < 80; i++) line += (char)('a' + i % 26);
+    // '@', 'A' and 'B' have dots in every 8x16 character set the program is built with.
+    std::string line = std::string(8, '@') + "A" + std::string(70, 'B') + "A";
     Play(line);
     auto drawn = LineRows();
     std::memset(plat::frame, 0, sizeof plat::frame);
@@ -340,18 +344,23 @@ TEST_F(EditorTest, PasswordShowsStarsAndIsNeverKept) {
     StringStart(key_buf, kFieldLength, 2);
     int lines_before = 0;
     for (int i = 0; i < kHistoryLines; i++) lines_before += output_history[i].len > 0;
-    Play("se" + A + "t");
+    std::string password = "AB@" + A;
+    Play(password);
     auto drawn = LineRows();
-    std::memset(plat::frame, 0, sizeof plat::frame);
-    ShowPrompt(2);
-    Cursor(INPUT_LEFT + 2, inp_y + 1, 5, 0, 1);
-    ShowString(INPUT_LEFT + 2, inp_y, "*****", 14);
-    EXPECT_EQ(drawn, LineRows()) << "one star a byte, nothing of the text";
+    auto reference = [&](const char *text) {
+        std::memset(plat::frame, 0, sizeof plat::frame);
+        ShowPrompt(2);
+        Cursor(INPUT_LEFT + 2, inp_y + 1, 5, 0, 1);
+        ShowString(INPUT_LEFT + 2, inp_y, text, 14);
+        return LineRows();
+    };
+    EXPECT_EQ(drawn, reference("*****")) << "one star a byte";
+    EXPECT_NE(drawn, reference(password.c_str())) << "nothing of the text";
 
     EXPECT_EQ(Key(kEnter), 5);
-    EXPECT_EQ(std::string(key_buf), "se" + A + "t") << "the caller still gets the password";
+    EXPECT_EQ(std::string(key_buf), password) << "the caller still gets the password";
     for (int i = 0; i < kHistoryLines; i++)
-        EXPECT_EQ(std::strstr(output_history[i].s, ("se" + A + "t").c_str()), nullptr) << i;
+        EXPECT_EQ(std::strstr(output_history[i].s, password.c_str()), nullptr) << i;
     int lines_after = 0;
     for (int i = 0; i < kHistoryLines; i++) lines_after += output_history[i].len > 0;
     EXPECT_EQ(lines_after, lines_before) << "no echo";
@@ -394,6 +403,7 @@ TEST_F(EditorTest, ChangePromptRecomputesTheField) {
 }
 
 TEST_F(EditorTest, PromptIsWhiteWhileTheHistoryIsScrolledBack) {
+    std::strcpy(prompt_mark, "AB@ ");
     offset_oh = 3;
     ShowPrompt(2);
     offset_oh = 0;
