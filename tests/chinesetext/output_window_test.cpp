@@ -598,14 +598,14 @@ TEST_F(WindowTest, PastingFollowsInsertModeAndTheFieldEnd) {
         EXPECT_EQ(inp_x, c.column_after);
         EXPECT_EQ(key_buf[1024], 0);
     }
-    SetUp(); // at the end of the field the cursor stays on the last place
+    SetUp(); // at the end of the field what fits is kept, the rest dropped
     input_cnt = 1022;
     inp_x = X1;
     InsertInputText("XYZ");
     EXPECT_EQ(input_cnt, 1023);
     EXPECT_EQ(inp_x, X1);
     EXPECT_EQ(key_buf[1022], 'X');
-    EXPECT_EQ(key_buf[1023], 'Z');
+    EXPECT_EQ(key_buf[1023], 'Y');
     EXPECT_EQ(key_buf[1024], 0);
 }
 
