@@ -12,9 +12,6 @@
 #include "devices/memio.h"
 #include "platform/platform.h"
 
-// The input mode mark of the phonetic input.
-
-
 ASCIIBUTTON *asc_button = nullptr;
 ASCIIBUTTON QUIT_BUT = {0, 0, 22, 22, "\x16", 1, 0, 0x111, 0, nullptr, 15, 3};
 long mouse_clock = 0;
