@@ -102,6 +102,10 @@ int InsertBranch(GAME *gp, int at_server) {
         TooManyEntries();
         return 0;
     }
+    // The markers count the half-moves before their branch point: the server's own count
+    // when the branch is the server's, wherever the user is looking.
+    int16_t shown_hand_no = gp->hand_no;
+    if (at_server) gp->hand_no = gp->xqnt_no;
     c = (int16_t)at;
     if (wrap) {
         InsertBeginEnd(gp, c, b + 1);
@@ -113,6 +117,7 @@ int InsertBranch(GAME *gp, int at_server) {
     }
     if (!at_server) c = (int16_t)b;
     InsertBeginEnd(gp, c, c + 1);
+    gp->hand_no = shown_hand_no;
     if (o >= c) o += 2;
     if (!at_server) ChangeBranch(gp, c, 1);
     return 1;
@@ -269,7 +274,7 @@ void InsertRemark(GAME *gp, uint16_t *slot, const char *text) {
         }
         // Whole characters only: a byte of 0x80 or more starts a two-byte character.
         size_t piece = remain;
-        if (remain > kRemarkBytes - 1) {
+        if (remain >= (size_t)kRemarkBytes) {
             size_t i = 0;
             while (i < (size_t)kRemarkBytes) i += p[i] >= 0x80 ? 2 : 1;
             piece = i > (size_t)kRemarkBytes ? i - 2 : i;
