@@ -20,10 +20,15 @@ std::string Describe(const GAME *gp) {
         const MOVE_ENTRY &e = gp->entry[i];
         if (!out.empty()) out += ' ';
         if (IsBegin(e)) {
-            out += "B>" + std::to_string(e.branch.offset);
-            if (e.branch.hand_no) out += "/" + std::to_string(e.branch.hand_no);
+            out += "B>";
+            out += std::to_string(e.branch.offset);
+            if (e.branch.hand_no) {
+                out += '/';
+                out += std::to_string(e.branch.hand_no);
+            }
         } else if (IsEnd(e)) {
-            out += "E>" + std::to_string(e.branch.offset);
+            out += "E>";
+            out += std::to_string(e.branch.offset);
         } else {
             out += "m";
         }
