@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+constexpr const char *kStart =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 constexpr int kDepth = 5;
 constexpr const char *kEngine = "/usr/games/fairy-stockfish";
 
@@ -75,7 +76,6 @@ int main() {
                 (unsigned long long)theirs, their_time, theirs / their_time / 1e6);
     double ratio = our_time / their_time;
     std::printf("  ratio xqclient / fairy-stockfish: %.3f (goal 0.5 or less: %s); counts %s\n",
-                ratio, ratio <= 0.5 ? "met" : "MISSED",
-                theirs == ours ? "identical" : "DIFFER");
+                ratio, ratio <= 0.5 ? "met" : "MISSED", theirs == ours ? "identical" : "DIFFER");
     return theirs == ours ? 0 : 1;
 }

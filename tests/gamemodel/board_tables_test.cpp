@@ -65,8 +65,8 @@ TEST(BoardTables, PalaceAndElephantPoints) {
 TEST(BoardTables, SideToMoveFollowsBlackFirstAndHandNo) {
     struct {
         int black_first, hand_no, side;
-    } cases[] = {{0, 0, kRed}, {0, 1, kBlack}, {0, 2, kRed},   {0, 4, kRed},
-                 {1, 0, kBlack}, {1, 1, kRed}, {1, 2, kBlack}, {1, 7, kRed}};
+    } cases[] = {{0, 0, kRed},   {0, 1, kBlack}, {0, 2, kRed},   {0, 4, kRed},
+                 {1, 0, kBlack}, {1, 1, kRed},   {1, 2, kBlack}, {1, 7, kRed}};
     GamePtr gp = NewGame();
     for (const auto &c : cases) {
         EXPECT_EQ(SideToMove(c.black_first, c.hand_no), c.side);

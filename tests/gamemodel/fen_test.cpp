@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+constexpr const char *kStart =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 std::string Written(const GAME *gp) {
     char out[kFenMax];
@@ -36,7 +37,7 @@ TEST(Fen, PiecesAreNumberedInSquareOrder) {
     // Red rooks on B9 and A0, red pawns on I5 and A3, a black cannon on E5, black to move.
     GamePtr gp = NewGame();
     ASSERT_EQ(ReadFen(gp.get(), "1R2k4/9/9/9/4c3P/9/P8/9/9/R3K4 b - - 0 1"), 1);
-    EXPECT_EQ(gp->state[1], 22);  // the first red rook met in square order
+    EXPECT_EQ(gp->state[1], 22); // the first red rook met in square order
     EXPECT_EQ(gp->state[81], 23);
     EXPECT_EQ(gp->state[44], 28); // I5 before A3
     EXPECT_EQ(gp->state[54], 29);
@@ -104,10 +105,10 @@ TEST(Fen, RefusesWhatIsNoPositionAndChangesNothing) {
         "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C2C1/9/RNBAKABNR w", // three cannons
         "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKKBNR w",   // two kings
         "rnba1abnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",   // black king missing
-        "4k4/9/9/9/9/9/9/9/9/9 w",                                        // red king missing
-        "9/9/9/4k4/9/9/9/9/9/4K4 w",                                      // outside its palace
-        "4K4/9/9/9/9/9/9/9/9/4k4 w",                                      // kings swapped
-        "4k4/9/9/9/9/9/9/9/9/6K2 w",                                      // a file beside
+        "4k4/9/9/9/9/9/9/9/9/9 w",                                         // red king missing
+        "9/9/9/4k4/9/9/9/9/9/4K4 w",                                       // outside its palace
+        "4K4/9/9/9/9/9/9/9/9/4k4 w",                                       // kings swapped
+        "4k4/9/9/9/9/9/9/9/9/6K2 w",                                       // a file beside
     };
     GamePtr gp = NewGame();
     ASSERT_EQ(ReadFen(gp.get(), "4k4/9/9/9/9/4R4/9/9/9/3K5 b - - 0 1"), 1);

@@ -285,7 +285,9 @@ TEST(GameRecord, DeleteEntryRelinksTheMarkers) {
 }
 
 // Adds text as the remark of entry i.
-void Remark(GAME *gp, int i, const char *text) { InsertRemark(gp, &gp->remark_index[i], text); }
+void Remark(GAME *gp, int i, const char *text) {
+    InsertRemark(gp, &gp->remark_index[i], text);
+}
 
 TEST(GameRecord, RemarkOfAHundredBytesTakesThreeLines) {
     auto gp = NewGame();

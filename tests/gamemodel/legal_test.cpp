@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+constexpr const char *kStart =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 GamePtr GameAt(const char *fen) {
     GamePtr gp = NewGame();
@@ -169,8 +170,8 @@ TEST(Legal, GeneratesInTheOrderOfThePieces) {
     std::vector<int> order;
     for (int i = 0; i < 44; i++)
         if (order.empty() || order.back() != list[i].mv.f_pce) order.push_back(list[i].mv.f_pce);
-    EXPECT_EQ(order, (std::vector<int>{22, 23, 26, 27, 24, 25, 28, 29, 30, 31, 32, 20, 21, 18, 19,
-                                      17}));
+    EXPECT_EQ(order,
+              (std::vector<int>{22, 23, 26, 27, 24, 25, 28, 29, 30, 31, 32, 20, 21, 18, 19, 17}));
     EXPECT_EQ(list[0].mv.t_pos, Sq("A1"));
     EXPECT_EQ(list[1].mv.t_pos, Sq("A2"));
     // Cannon B2's walk up: four empty squares, then the capture over the screen.
@@ -182,8 +183,7 @@ TEST(Legal, GeneratesInTheOrderOfThePieces) {
     EXPECT_EQ(b2_up, 5);
     MOVE take{26, (uint8_t)Sq("B2"), 8, (uint8_t)Sq("B9")};
     bool found = false;
-    for (int i = 0; i < 44; i++)
-        found |= std::memcmp(&list[i].mv, &take, sizeof take) == 0;
+    for (int i = 0; i < 44; i++) found |= std::memcmp(&list[i].mv, &take, sizeof take) == 0;
     EXPECT_TRUE(found);
 
     // Looking for king captures only: nothing stored, checkmate still found.

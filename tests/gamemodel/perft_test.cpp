@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+constexpr const char *kStart =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 struct PerftCase {
     const char *fen;
@@ -26,18 +27,21 @@ struct PerftCase {
 const PerftCase kCases[] = {
     {kStart, {44, 1920, 79666, 3290240}, "initial position"},
     {"4k4/9/9/9/4c4/9/4P4/9/9/3AKA3 w - - 0 1", {2, 32, 114, 1990}, "cannon check over a screen"},
-    {"3k1a3/4a4/9/9/2n1N4/2B6/9/3n5/4A4/4K4 w - - 0 1", {3, 38, 476, 6035},
+    {"3k1a3/4a4/9/9/2n1N4/2B6/9/3n5/4A4/4K4 w - - 0 1",
+     {3, 38, 476, 6035},
      "horse check, blocked horse legs"},
     {"4k4/9/9/9/4R4/9/9/9/9/4K4 b - - 0 1", {2, 36, 32, 590}, "rook check, facing kings"},
     {"4k4/9/9/9/4C4/9/9/9/9/4K4 w - - 0 1", {10, 27, 420, 837}, "cannon between facing kings"},
     {"3k5/3n5/9/9/9/9/9/9/3R5/4K4 b - - 0 1", {0, 0, 0, 0}, "pinned horse, no move at all"},
-    {"3k5/9/4P4/3P1P3/9/2p3p2/9/9/9/4K4 b - - 0 1", {8, 94, 680, 7145},
-     "pawns across the river"},
-    {"2bak4/4a4/4b4/9/2C6/9/9/4C4/9/3K5 w - - 0 1", {33, 119, 3704, 26292},
+    {"3k5/9/4P4/3P1P3/9/2p3p2/9/9/9/4K4 b - - 0 1", {8, 94, 680, 7145}, "pawns across the river"},
+    {"2bak4/4a4/4b4/9/2C6/9/9/4C4/9/3K5 w - - 0 1",
+     {33, 119, 3704, 26292},
      "cannons and an open king"},
     {"r1ba1a3/4kn3/2n1b4/pNp1p1p1p/4c4/6P2/P1P2R2P/1CcC5/9/2BAKAB2 w - - 0 1",
-     {38, 1128, 43929, 1339047}, "middle game"},
-    {"1cbak4/9/n2a5/2p1p3p/5cp2/2n2N3/6PCP/3AB4/2C6/3A1K1N1 w - - 0 1", {7, 281, 8620, 326201},
+     {38, 1128, 43929, 1339047},
+     "middle game"},
+    {"1cbak4/9/n2a5/2p1p3p/5cp2/2n2N3/6PCP/3AB4/2C6/3A1K1N1 w - - 0 1",
+     {7, 281, 8620, 326201},
      "middle game in check"},
 };
 
