@@ -14,7 +14,9 @@ struct NODE {
 };
 static_assert(sizeof(NODE) == 10);
 
-constexpr int kMaxNode = 111;     // room of a candidate list
+// Room of a candidate list: the most moves one side can have (rooks and cannons 17 each,
+// horses 8, pawns 3, elephants 4, the two advisors 5, the king 5).
+constexpr int kMaxNode = 117;
 constexpr uint8_t kNoSquare = 91; // posit value of a piece not on the board
 
 extern NODE *node_gp;       // where the next candidate is stored

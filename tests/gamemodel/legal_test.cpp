@@ -138,6 +138,21 @@ TEST(Legal, MoverThatCouldTakeTheKingIsCheckmated) {
     }
 }
 
+TEST(Legal, EveryGeneratedMoveHasRoomInTheList) {
+    // 112 moves for red (the advisor beside the black king may go to its palace centre);
+    // the king's step to E1 is generated last.
+    GamePtr gp = GameAt("3Ak4/R8/2P1B2P1/6C2/3P1P1P1/4N4/8C/2N1B4/1R7/4K2A1 w - - 0 1");
+    sta = gp->state;
+    FillPosit();
+    NODE list[kMaxNode];
+    node_gp = list;
+    xqnt_deep = 0;
+    XQNTGenerateMove(kRed);
+    ASSERT_EQ(xqnt_total_move, 112);
+    EXPECT_EQ(list[111].mv.t_pos, Sq("E1"));
+    EXPECT_EQ(Legal(gp.get(), Asked("E0-E1")), 1);
+}
+
 TEST(Legal, PositionWithoutTheMoversKingStops) {
     std::string out = testing::TempDir() + "legal_bug.txt";
     std::remove(out.c_str());
