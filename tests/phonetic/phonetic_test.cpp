@@ -318,7 +318,7 @@ TEST_F(PhoneticTest, ChosenCharacterGoesIntoTheInputLine) {
     EXPECT_EQ(chinese_english, kEnglishMode);
     NextEdit();
     EXPECT_EQ(NextEdit(), 4);
-    EXPECT_EQ(std::string(key_buf), "a" + Chars(1, 28) + "b");
+    EXPECT_EQ(std::string(key_buf), std::string("a").append(Chars(1, 28)).append("b"));
 }
 
 TEST_F(PhoneticTest, NoCandidatesBeeps) {
