@@ -14,6 +14,10 @@ int mouse_x = 0, mouse_y = 0;
 int pressed = 0;
 void (*network_f)() = nullptr;
 
+// The end of the headless event script ends the program through the fatal stop, so that the
+// exit routine prints the last lines of the history.
+static const bool script_end_wired = (plat::script_end = [] { Over("End of script."); }, true);
+
 unsigned GetInput() {
     Heap();
     if (network_f) network_f();

@@ -33,6 +33,12 @@ void DacRead(int reg, uint8_t rgb[3]);
 void ShownRGB(int c, uint8_t out[3]);
 // Writes the screen as an 8-bit RGB PNG (no mouse pointer); false when the file fails.
 bool SavePng(const char *path);
+// Reads an 8-bit RGB or RGBA PNG into rows of RGB bytes (for comparing shots); false on failure.
+bool LoadPng(const char *path, std::vector<uint8_t> &rgb, int &width, int &height);
+// The registers as the BIOS sets them with the mode: default attribute map and colours.
+void ResetPalette();
+// The shown frame as 0x00RRGGBB pixels, kWidth x kHeight (no mouse pointer).
+void RenderFrame(uint32_t *pixels);
 // Shows the frame on the window if it changed (at most once per display refresh).
 void Present();
 // True when running without a window (XQ_VIDEO=headless).
@@ -92,6 +98,12 @@ long FileLength(FILE *fp);            // from the descriptor; -1 on error
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing
+// DOS rename: fails (false) when to already exists or from is missing.
+bool Rename(const char *from, const char *to);
+// DOS delete: removes a file (never a directory); false when it fails.
+bool Remove(const char *path);
+// True when name matches the DOS pattern (* and ?, case ignored; "x.*" also matches "x").
+bool MatchPattern(const char *pattern, const char *name);
 
 // ---- Parallel port (int 17h) ----
 
@@ -100,6 +112,9 @@ constexpr int kPrnIoError = 0x08;   // status bit: I/O error
 constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
 int PrinterStatus(int port);
 int PrinterSend(int port, uint8_t byte); // returns the status after the byte
+// Ends the print job of every port (flushes, closes files and commands); done by the input
+// wait once a port has been quiet for a moment, and at exit.
+void PrinterFlush();
 
 // ---- Text screen ----
 
@@ -116,6 +131,12 @@ std::string GetClipboard();
 void HistoryLineStored(const char *text);
 // Called when the event script ends ("End of script." through the fatal stop).
 extern void (*script_end)();
+// Loads an event script in place of XQ_EVENTS and starts it afresh (tests); "" when loaded,
+// else the error text.
+std::string ScriptLoad(const char *path);
+// Beeps sounded so far and lines seen by HistoryLineStored are kept for the script; this
+// drops the stored lines (tests).
+void ScriptForgetLines();
 
 } // namespace plat
 

@@ -1,0 +1,212 @@
+// The platform services both backends share: the keyboard buffer and shift state, the mouse
+// driver, the video mode, the input wait, the speaker, the text cursor and the clipboard.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/internal.h"
+#include "platform/keymap.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+int beep_count = 0;
+
+namespace detail {
+std::deque<unsigned> keys;
+unsigned implied_shift = 0;
+unsigned script_shift = 0;
+MouseDriver mouse_drv;
+bool pointer_changed = true;
+bool input_arrived = false;
+
+void PushKey(unsigned code) { keys.push_back(code); }
+
+void MouseMoveTo(int x, int y) {
+    MouseDriver &m = mouse_drv;
+    x = x < m.xlo ? m.xlo : x > m.xhi ? m.xhi : x;
+    y = y < m.ylo ? m.ylo : y > m.yhi ? m.yhi : y;
+    if (x != m.x || y != m.y) pointer_changed = true;
+    m.x = x;
+    m.y = y;
+}
+} // namespace detail
+
+namespace {
+int video_mode = 3;    // 0x12 graphics, 3 text
+int watched_fd = -1;   // the socket the input wait watches
+std::string clipboard; // the clipboard without a window
+} // namespace
+
+bool Headless() {
+    static const bool headless = [] {
+        const char *v = std::getenv("XQ_VIDEO");
+        return v && std::strcmp(v, "headless") == 0;
+    }();
+    return headless;
+}
+
+// ---- Display mode ----
+
+void SetVideoMode(int mode) {
+    // A mode set clears the screen and loads the default registers, as the BIOS does.
+    std::memset(frame, 0, sizeof frame);
+    ResetPalette();
+    frame_dirty = true;
+    if (mode == 0x12) {
+        if (!Headless() && video_mode != 0x12) {
+            std::string error;
+            if (!detail::SdlOpen(error)) {
+                std::fprintf(stderr, "XQCLIENT: cannot open the window: %s\n"
+                                     "(XQ_VIDEO=headless runs without one)\n",
+                             error.c_str());
+                std::exit(1);
+            }
+        }
+    } else if (video_mode == 0x12 && !Headless()) {
+        detail::SdlClose();
+    }
+    video_mode = mode;
+}
+
+int VideoMode() { return video_mode; }
+
+void Present() {
+    if (!Headless() && video_mode == 0x12) detail::SdlPresent(false);
+}
+
+// ---- Keyboard ----
+
+bool KeyReady() {
+    detail::implied_shift = 0; // the key of the previous poll has been handled
+    if (Headless()) detail::ScriptPoll();
+    else if (video_mode == 0x12) detail::SdlPump();
+    return !detail::keys.empty();
+}
+
+unsigned KeyRead() {
+    if (detail::keys.empty()) return 0;
+    unsigned code = detail::keys.front();
+    detail::keys.pop_front();
+    detail::implied_shift = ImpliedShift(code);
+    return code;
+}
+
+unsigned ShiftState() {
+    unsigned base = 0;
+    if (Headless()) base = detail::script_shift;
+    else if (video_mode == 0x12) base = detail::SdlShiftState();
+    return (base | detail::implied_shift) & 0xFF;
+}
+
+// ---- Mouse driver ----
+
+int MouseReset() {
+    detail::MouseDriver &m = detail::mouse_drv;
+    int buttons = m.buttons;
+    m = detail::MouseDriver{};
+    m.buttons = buttons;
+    detail::pointer_changed = true;
+    if (!Headless() && video_mode == 0x12) detail::SdlMouseReset();
+    return 0xFFFF; // a driver is present
+}
+
+void MouseShow() {
+    detail::MouseDriver &m = detail::mouse_drv;
+    if (m.show < 0 && ++m.show == 0) detail::pointer_changed = true;
+}
+
+void MouseHide() {
+    detail::MouseDriver &m = detail::mouse_drv;
+    if (m.show-- == 0) detail::pointer_changed = true;
+}
+
+int MouseState(int *x, int *y) {
+    if (!Headless() && video_mode == 0x12) detail::SdlPump();
+    const detail::MouseDriver &m = detail::mouse_drv;
+    if (x) *x = m.x;
+    if (y) *y = m.y;
+    return m.buttons;
+}
+
+void MouseSetPos(int x, int y) {
+    detail::MouseMoveTo(x, y);
+    if (!Headless() && video_mode == 0x12)
+        detail::SdlWarp(detail::mouse_drv.x, detail::mouse_drv.y);
+}
+
+void MouseXRange(int lo, int hi) {
+    detail::MouseDriver &m = detail::mouse_drv;
+    if (lo > hi) std::swap(lo, hi);
+    m.xlo = lo;
+    m.xhi = hi;
+    detail::MouseMoveTo(m.x, m.y);
+}
+
+void MouseYRange(int lo, int hi) {
+    detail::MouseDriver &m = detail::mouse_drv;
+    if (lo > hi) std::swap(lo, hi);
+    m.ylo = lo;
+    m.yhi = hi;
+    detail::MouseMoveTo(m.x, m.y);
+}
+
+// ---- The input wait ----
+
+void WatchSocket(int fd) { watched_fd = fd; }
+
+bool detail::WaitSocket(int ms) {
+    if (ms <= 0) return false;
+    if (watched_fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return false;
+    }
+    pollfd p{watched_fd, POLLIN, 0};
+    int n = poll(&p, 1, ms);
+    return n > 0;
+}
+
+void WaitIdle(int ms) {
+    detail::PrinterIdle();
+    if (Headless()) {
+        detail::WaitSocket(detail::ScriptIdleBudget(ms));
+    } else if (video_mode == 0x12) {
+        detail::SdlIdle(ms);
+    } else {
+        detail::WaitSocket(ms);
+    }
+}
+
+// ---- Speaker ----
+
+void Tone(int hz, int ticks) {
+    beep_count++;
+    if (!Headless()) detail::AudioTone(hz, ticks / kTicksPerSecond);
+    SleepTicks((unsigned long)(ticks > 0 ? ticks : 0));
+    if (!Headless()) detail::AudioStop();
+}
+
+// ---- Text cursor and clipboard ----
+
+void Caret(int on) {
+    if (!isatty(STDOUT_FILENO)) return;
+    std::fputs(on ? "\033[?25h" : "\033[?25l", stdout);
+    std::fflush(stdout);
+}
+
+void SetClipboard(const std::string &utf8) {
+    clipboard = utf8;
+    if (!Headless() && video_mode == 0x12) detail::SdlSetClipboard(utf8);
+}
+
+std::string GetClipboard() {
+    std::string text;
+    if (!Headless() && video_mode == 0x12 && detail::SdlGetClipboard(text)) return text;
+    return clipboard;
+}
+
+} // namespace plat

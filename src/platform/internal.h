@@ -1,0 +1,72 @@
+// Interface between the parts of the platform layer: the keyboard buffer, the mouse driver's
+// state, the backends and the event script.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace plat::detail {
+
+// ---- Keyboard buffer (shared by both backends) ----
+
+// Keys typed and not yet read.
+extern std::deque<unsigned> keys;
+// Shift-state bits that the key being handled implies (Ctrl for a Ctrl code, Alt for an Alt
+// code), from its KeyRead until the next poll.
+extern unsigned implied_shift;
+// The shift-state byte set by the event script (headless).
+extern unsigned script_shift;
+void PushKey(unsigned code);
+
+// ---- Mouse driver (int 33h) ----
+
+struct MouseDriver {
+    int x = 320, y = 240;          // pointer position in screen pixels
+    int buttons = 0;               // 1 left, 2 right, 3 both or middle
+    int show = -1;                 // visible when 0 (the driver's show counter)
+    int xlo = 0, xhi = 639;        // x range
+    int ylo = 0, yhi = 479;        // y range
+};
+extern MouseDriver mouse_drv;
+// Moves the pointer, kept inside the ranges.
+void MouseMoveTo(int x, int y);
+
+// ---- The SDL window backend ----
+
+bool SdlOpen(std::string &error); // opens the window (mode 12h)
+void SdlClose();                 // closes it (text mode)
+void SdlPump();                  // handles the window's pending events
+void SdlIdle(int ms);            // waits for events, network data or ms milliseconds
+void SdlPresent(bool force);     // shows the frame (if changed and allowed, or when forced)
+unsigned SdlShiftState();        // the shift-state byte of the desktop's keyboard
+void SdlMouseReset();            // the pointer where the desktop's pointer is
+void SdlWarp(int x, int y);      // moves the desktop's pointer to screen pixel (x, y)
+void SdlSetClipboard(const std::string &utf8);
+bool SdlGetClipboard(std::string &utf8); // false without a window
+extern bool pointer_changed;     // the pointer overlay must be drawn again
+extern bool input_arrived;       // an input event was handled since the last idle wait
+
+// ---- Speaker ----
+
+void AudioTone(int hz, double seconds); // starts a tone (nothing without audio)
+void AudioStop();
+
+// ---- Event script (headless) ----
+
+// How long a waitfor command waits for its line (20 seconds; tests shorten it).
+extern std::chrono::milliseconds waitfor_limit;
+// One poll of the script: takes one command (or goes on with the current one).
+void ScriptPoll();
+// Milliseconds the idle wait may sleep before the script has something for the next poll.
+int ScriptIdleBudget(int ms);
+// Called by the input wait between polls so that a print job ends once the port is quiet.
+void PrinterIdle();
+
+// ---- Watched socket ----
+
+// Waits up to ms for the watched socket to become readable; true when it is.
+bool WaitSocket(int ms);
+
+} // namespace plat::detail

@@ -1,0 +1,108 @@
+// Conversion between the desktop's characters (UTF-8) and the program's (Big5), through iconv.
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+// A conversion opened once: Big5 as code page 950 (with the common extensions) when the C
+// library knows it, else plain Big5.
+iconv_t Open(bool to_big5) {
+    const char *big5_names[] = {"CP950", "BIG5"};
+    for (const char *name : big5_names) {
+        iconv_t cd = to_big5 ? iconv_open(name, "UTF-8") : iconv_open("UTF-8", name);
+        if (cd != (iconv_t)-1) return cd;
+    }
+    return (iconv_t)-1;
+}
+
+iconv_t ToBig5() {
+    static iconv_t cd = Open(true);
+    return cd;
+}
+
+iconv_t FromBig5() {
+    static iconv_t cd = Open(false);
+    return cd;
+}
+
+// Converts one whole character; false when iconv cannot.
+bool ConvertOne(iconv_t cd, std::string_view in, std::string &out) {
+    if (cd == (iconv_t)-1) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char *ip = const_cast<char *>(in.data());
+    size_t il = in.size();
+    char *op = buf;
+    size_t ol = sizeof buf;
+    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return false;
+    if (iconv(cd, nullptr, nullptr, &op, &ol) == (size_t)-1) return false;
+    out.append(buf, (size_t)(op - buf));
+    return op != buf;
+}
+
+} // namespace
+
+size_t Utf8Length(uint8_t lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool CharToBig5(std::string_view utf8_char, std::string &out) {
+    if (utf8_char.size() == 1 && (uint8_t)utf8_char[0] < 0x80) {
+        out += utf8_char[0];
+        return true;
+    }
+    std::string big5;
+    if (!ConvertOne(ToBig5(), utf8_char, big5) || big5.size() != 2) return false;
+    out += big5;
+    return true;
+}
+
+std::string Utf8ToBig5(const std::string &utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t n = Utf8Length((uint8_t)utf8[i]);
+        if (n == 0 || i + n > utf8.size()) { // not UTF-8: the byte is dropped
+            i++;
+            continue;
+        }
+        CharToBig5(std::string_view(utf8).substr(i, n), out);
+        i += n;
+    }
+    return out;
+}
+
+std::string Big5ToUtf8(const std::string &big5) {
+    std::string out;
+    size_t i = 0;
+    while (i < big5.size()) {
+        uint8_t b = (uint8_t)big5[i];
+        if (b < 0x80) {
+            out += (char)b;
+            i++;
+            continue;
+        }
+        // A lead byte and a trail byte of 0x40 or more make one character; anything else
+        // (a lone high byte, a character iconv does not know) is dropped.
+        if (i + 1 < big5.size() && (uint8_t)big5[i + 1] >= 0x40) {
+            ConvertOne(FromBig5(), std::string_view(big5).substr(i, 2), out);
+            i += 2;
+        } else {
+            i++;
+        }
+    }
+    return out;
+}
+
+} // namespace plat
