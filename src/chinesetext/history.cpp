@@ -1,11 +1,13 @@
-// The output history: storing lines (cut at 80 bytes without splitting Big5 characters).
+// The output history: storing lines cut without splitting Big5 characters, then shown.
 #include "chinesetext/history.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "chinesetext/output_window.h"
 #include "chinesetext/prompt.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
@@ -29,13 +31,22 @@ void History(const SCREEN *s) {
     if (!output_history) AllocateHistory();
     if (oh < kHistoryLines) oh = kHistoryLines;
     SCREEN &newest = output_history[kHistoryLines - 1];
-    if (last_line_has_data && std::strncmp(s->s, newest.s, newest.len) != 0)
+    if (last_line_has_data &&
+        std::strncmp(s->s, newest.s, std::min<size_t>(newest.len, sizeof newest.s)) != 0)
         last_line_has_data = 0;
     if (!last_line_has_data)
         std::memmove(output_history, output_history + 1, sizeof(SCREEN) * (kHistoryLines - 1));
     newest = *s;
-    if (s->len < kListingRow) plat::HistoryLineStored(newest.s);
+    if (newest.len < kListingRow) newest.s[sizeof newest.s - 1] = 0;
+    if (last_line_has_data) {
+        // The finished line replaces the unfinished one in place (seen only at the bottom).
+        if (offset_oh == 0) ShowWindowRow(OH - 1);
+    } else {
+        if (offset_oh > 0) offset_oh++; // the same lines stay in view
+        if (offset_oh == 0 || offset_oh > oh - OH) PrintString(-1);
+    }
     last_line_has_data = 0;
+    if (newest.len < kListingRow) plat::HistoryLineStored(newest.s);
 }
 
 void InsertHistory(const char *ss, int c) {

@@ -1,6 +1,7 @@
 // The input wait and the mouse driver calls.
 #include "devices/input.h"
 
+#include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ void (*network_f)() = nullptr;
 static const bool script_end_wired = (plat::script_end = [] { Over("End of script."); }, true);
 
 unsigned GetInput() {
+    inc_dec = 0;
     Heap();
     if (network_f) network_f();
     scan = ascii = input_key = 0;
@@ -29,18 +31,24 @@ unsigned GetInput() {
         scan = input_key & 0xFF00;
     }
     if (mouse) {
-        int x, y;
+        int x = mouse_x, y = mouse_y;
         int b = plat::MouseState(&x, &y);
         if (!have_key) {
-            if (b == 3 || (b && SpecialKey(15))) b = 4;
+            if (b == 3 || (b && SpecialKey(15))) {
+                b = 4;
+                if (asc_button) asc_button->pressed = 4;
+            }
             input_key = (unsigned)b;
         } else if (b) {
-            input_key = 50;
+            input_key = kKeyWithButton;
             scan = ascii = 0;
         }
     }
     if (input_key != 0) last_key = input_key;
-    else plat::WaitIdle(5);
+    // Never spin: an empty poll sleeps until input arrives or a few ms pass; a held button
+    // reports every poll, so yield a little there too (far below a tick, so repeats keep pace).
+    if (input_key == 0) plat::WaitIdle(5);
+    else if (input_key <= kMouseCodeMax) plat::WaitIdle(1);
     return input_key;
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 extern unsigned input_key; // result of the last GetInput: 0, mouse code (<= 50) or key code
+constexpr unsigned kMouseCodeMax = 50;  // input_key values up to this are mouse codes
+constexpr unsigned kKeyWithButton = 50; // input_key of a key typed while a mouse button is down
+constexpr unsigned kInputCancel = 0xFFFF; // input_key set by the button logic: press cancelled
 extern unsigned ascii;     // character of the last key
 extern unsigned scan;      // scan code of the last key, in the high byte
 extern unsigned last_key;  // the last non-zero input_key

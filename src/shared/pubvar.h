@@ -6,3 +6,6 @@ extern char my_name[17];   // the login name, at most 16 characters
 extern int network_status; // 0 while the main loop runs; 1 holds the network for a moment
 extern int command_mode;   // the main loop's command mode
 extern int screen_flag;    // which halves show a board: 0 none, 3 left, 2 right, 5 both
+// Brings lg, rg and screen_flag up to date from the open games (set by the open games;
+// null: screen_flag stays as it stands).
+extern void (*screen_flag_refresh)();
