@@ -1,4 +1,5 @@
-// The prompt line and text input.
+// The state of the input line and the shared text buffers. The editor is in line_editor.cpp,
+// the question boxes in question_box.cpp.
 #include "chinesetext/prompt.h"
 
 char prompt_mark[150] = "Please wait...";
@@ -12,3 +13,4 @@ int INPUT_RIGHT = 639;
 int inp_y = 421;
 char insert = 1;
 char string_change = 0;
+int main_input = 0;

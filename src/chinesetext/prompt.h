@@ -12,13 +12,29 @@ extern int INPUT_RIGHT;       // right end of the input line
 extern int inp_y;             // top of the input line (421, or 427 with ET)
 extern char insert;           // 1 insert mode, 0 overwrite
 extern char string_change;    // 1 after a line has been entered
+extern int main_input;        // set by the main loop while it edits the command line
 
+constexpr int kFieldLength = 1024;         // characters of the main input field
+constexpr char kServerPrompt[] = "XQNT% "; // the server's prompt, prefix of recalled commands
+
+// Resets a field: blanks, cursor at 0, prompt drawn in color (green when offline).
 void StringStart(char *buf, int max_len, int color);
 // Handles the key of the last poll; 0 while editing, else the entered length (1 when empty).
 int GetString(char *buf, int max_len);
+// Puts s into the main field with the cursor after it.
 void ChangeInputString(const char *s);
+// Inserts s into the main field at the cursor (pasting from the output window).
+void InsertInputString(const char *s);
+// Sets the prompt and redraws the field and the prompt.
 void ChangePrompt(const char *str, int color);
+// Redraws the prompt in color, or in white while the output window is scrolled back.
 void ShowPrompt(int color);
+// Erases part of the field (chg 1 all, 2 from column minx, else the cursor strip from minx)
+// and draws the cursor at column xx.
 void Cursor(int X, int Y, int xx, int minx, int chg);
+// Draws the visible part of the field in yellow (stars while the password is asked).
+void ShowInputText(const char *buf, int max_len);
+// Modal question box: count 0 any key, > 0 Yes/No, < 0 OK/CANCEL with a typed answer.
 int Response(int x, int y, const char *title, int count, int refresh);
+// Asks for a text of at most len characters into buf; 0 when none was given.
 int WaitString(int x, int y, const char *title, char *buf, int len);
