@@ -1,0 +1,39 @@
+// Interface of the rules: move generation, the check that a move leaves no king open, Legal.
+#pragma once
+
+#include <cstdint>
+
+#include "gamemodel/game_record.h"
+
+// One generated candidate move; only mv is filled.
+struct NODE {
+    MOVE mv;
+    int16_t score;
+    int16_t priority;
+    int16_t gain;
+};
+static_assert(sizeof(NODE) == 10);
+
+constexpr int kMaxNode = 111;  // room of a candidate list
+constexpr uint8_t kNoSquare = 91; // posit value of a piece not on the board
+
+extern NODE *node_gp;        // where the next candidate is stored
+extern int xqnt_total_move;  // candidates stored by the last generation
+extern int xqnt_deep;        // 0 stores the generated moves, 1 only looks for king captures
+extern int checkmate;        // 1 when the last generation had a move taking a king
+extern uint8_t posit[33];    // square of each piece in sta, 91 when off the board
+extern uint8_t *sta;         // the position searched (90 squares)
+
+// 1 when move (f_pos to t_pos; t_pos 255: any move of the piece on f_pos) is legal in gp's
+// shown position for the side to move. Shows "Checkmated" when the mover could take the king.
+int Legal(GAME *gp, MOVE move);
+// Generates the moves of side s (0 black, 1 red) in sta/posit, storing them at node_gp unless
+// xqnt_deep is 1, and sets checkmate when one takes a king. Stops with "bug" without own king.
+void XQNTGenerateMove(int s);
+// Fills posit from sta.
+void FillPosit();
+// 1 when the king of side s on square k could be taken by the other side in sta.
+int XQNTKingAttacked(int k, int s);
+// Removes from list the n candidates of side s that leave its own king open in sta/posit,
+// keeping the others in order; returns how many remain.
+int XQNTFilterMove(NODE *list, int n, int s);
