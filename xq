@@ -6,7 +6,7 @@ cd "$top"
 
 # Debian packages the build, the data kit and the tests need.
 PACKAGES=(
-    cmake g++ clang pkg-config libclang-rt-14-dev googletest
+    cmake g++ clang pkg-config libclang-rt-14-dev googletest libcrypt-dev
     libsdl2-dev libpng-dev libfreetype-dev
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
@@ -82,6 +82,39 @@ do_init() {
     echo "Working directory ready: $dir"
 }
 
+# True when something accepts TCP connections at HOST PORT.
+listening() {
+    (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null
+}
+
+# Starts xqntd at HOST PORT with the users file and the log in DIR, waits until it listens,
+# and stops it when this script ends.
+server_pid=
+start_server() {
+    local host=$1 port=$2 dir=$3 log=$3/xqntd.log
+    "$BUILD/xqntd" --bind "$host" --port "$port" --users "$dir/xqntd.users" >"$log" 2>&1 &
+    server_pid=$!
+    trap stop_server EXIT
+    trap 'exit 130' INT TERM HUP
+    local tries=0
+    until grep -q '^xqntd: listening on' "$log" 2>/dev/null; do
+        if ! kill -0 "$server_pid" 2>/dev/null || [ $tries -ge 200 ]; then
+            echo "xqntd did not start; its log ($log):"
+            cat "$log"
+            exit 1
+        fi
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+}
+stop_server() {
+    if [ -n "$server_pid" ]; then
+        kill -TERM "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+        server_pid=
+    fi
+}
+
 cmd=${1:-help}
 shift || true
 case "$cmd" in
@@ -107,7 +140,15 @@ case "$cmd" in
         home=${XQ_HOME:-$HOME/.local/share/xqclient}
         do_init "$home" >/dev/null
         cd "$home"
-        exec "$BUILD/xqclient" "$@"
+        # No arguments: play on the local server (started here unless one listens already).
+        # "-NAME" (offline) and every other argument list go to the client unchanged.
+        if [ $# -eq 0 ]; then
+            if ! listening 127.0.0.1 5555; then start_server 127.0.0.1 5555 "$home"; fi
+            set -- 127.0.0.1 5555
+        fi
+        status=0
+        "$BUILD/xqclient" "$@" || status=$?
+        exit $status
         ;;
     bench)
         need_packages

@@ -1,0 +1,249 @@
+// The network side of the server: non-blocking sockets, one poll loop for every connection.
+#include "server.h"
+
+#include "log.h"
+#include "session.h"
+#include "users.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Connections served at once; more are turned away.
+constexpr size_t kMaxSessions = 100;
+
+// Written by the signal handler to end the loop.
+int stop_pipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    int saved = errno;
+    char c = 1;
+    ssize_t ignored = write(stop_pipe[1], &c, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+std::string AddressText(const sockaddr_storage &a) {
+    char host[INET6_ADDRSTRLEN] = "?";
+    int port = 0;
+    if (a.ss_family == AF_INET) {
+        auto *in = reinterpret_cast<const sockaddr_in *>(&a);
+        inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+        port = ntohs(in->sin_port);
+        return std::string(host) + ":" + std::to_string(port);
+    }
+    auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&a);
+    inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
+    port = ntohs(in6->sin6_port);
+    return "[" + std::string(host) + "]:" + std::to_string(port);
+}
+
+int Listen(const ServerOptions &o, std::string &where) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo *res = nullptr;
+    std::string port = std::to_string(o.port);
+    int rc = getaddrinfo(o.bind_address.c_str(), port.c_str(), &hints, &res);
+    if (rc != 0) {
+        Log("cannot listen on %s: %s", o.bind_address.c_str(), gai_strerror(rc));
+        return -1;
+    }
+    int fd = socket(res->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || bind(fd, res->ai_addr, res->ai_addrlen) != 0 || listen(fd, 16) != 0) {
+        Log("cannot listen on %s port %d: %s", o.bind_address.c_str(), o.port,
+            std::strerror(errno));
+        if (fd >= 0) close(fd);
+        freeaddrinfo(res);
+        return -1;
+    }
+    freeaddrinfo(res);
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    where = AddressText(a);
+    return fd;
+}
+
+void Accept(Server &server, int listen_fd) {
+    for (;;) {
+        sockaddr_storage a{};
+        socklen_t len = sizeof a;
+        int fd = accept4(listen_fd, reinterpret_cast<sockaddr *>(&a), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                Log("accept: %s", std::strerror(errno));
+            return;
+        }
+        if (server.sessions.size() >= kMaxSessions) {
+            static const char full[] = "Too many users are connected: please try again later.\r\n";
+            ssize_t ignored = send(fd, full, sizeof full - 1, MSG_NOSIGNAL);
+            (void)ignored;
+            close(fd);
+            Log("connection from %s turned away: %zu connections", AddressText(a).c_str(),
+                kMaxSessions);
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto s = std::make_unique<Session>();
+        s->fd = fd;
+        s->number = server.next_number++;
+        s->peer = AddressText(a);
+        Log("#%d connected from %s", s->number, s->peer.c_str());
+        StartSession(server, *s);
+        server.sessions.push_back(std::move(s));
+    }
+}
+
+void Flush(Session &s) {
+    while (!s.out.empty() && !s.dead) {
+        ssize_t n = send(s.fd, s.out.data(), s.out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            s.out.erase(0, size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            Log("#%d send: %s", s.number, std::strerror(errno));
+            s.dead = true;
+        }
+    }
+}
+
+void Read(Server &server, Session &s) {
+    unsigned char buf[4096];
+    ssize_t n = recv(s.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+        ReceiveBytes(server, s, buf, size_t(n));
+        explicit_bzero(buf, size_t(n)); // it may have held a password
+        return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (s.step != Step::Closing)
+        Log("#%d %s%s%s", s.number, n == 0 ? "disconnected" : std::strerror(errno),
+            s.name.empty() ? "" : " ", s.name.c_str());
+    s.dead = true;
+}
+
+// The closing connections: the sending side is shut once everything is sent (so the farewell
+// arrives), and the connection ends when the peer closes or the time is up.
+void Progress(Session &s, Clock::time_point now) {
+    if (s.step != Step::Closing || s.dead) return;
+    if (s.out.empty() && !s.write_shut) {
+        shutdown(s.fd, SHUT_WR);
+        s.write_shut = true;
+    }
+    if (now >= s.close_by) s.dead = true;
+}
+
+} // namespace
+
+int RunServer(const ServerOptions &options) {
+    std::vector<UserRecord> users;
+    std::vector<std::string> warnings;
+    UsersStatus status = LoadUsers(options.users_path, users, &warnings);
+    if (status == UsersStatus::Unreadable) {
+        Log("%s cannot be read", options.users_path.c_str());
+        return 1;
+    }
+    for (const std::string &w : warnings) Log("%s", w.c_str());
+
+    std::string where;
+    int listen_fd = Listen(options, where);
+    if (listen_fd < 0) return 1;
+    if (pipe2(stop_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        Log("pipe: %s", std::strerror(errno));
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Server server;
+    server.users_path = options.users_path;
+    if (status == UsersStatus::Missing)
+        Log("%s does not exist: every user is a guest", options.users_path.c_str());
+    else
+        Log("%zu registered users in %s", users.size(), options.users_path.c_str());
+    std::printf("xqntd: listening on %s\n", where.c_str());
+    std::fflush(stdout);
+    Log("listening on %s", where.c_str());
+
+    std::vector<pollfd> fds;
+    bool stop = false;
+    while (!stop) {
+        fds.clear();
+        fds.push_back({stop_pipe[0], POLLIN, 0});
+        fds.push_back({listen_fd, POLLIN, 0});
+        int timeout = -1;
+        Clock::time_point now = Clock::now();
+        for (auto &p : server.sessions) {
+            short events = POLLIN;
+            if (!p->out.empty()) events |= POLLOUT;
+            fds.push_back({p->fd, events, 0});
+            if (p->step == Step::Closing) {
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(p->close_by - now);
+                int ms = int(std::max<long long>(0, left.count()) + 1);
+                if (timeout < 0 || ms < timeout) timeout = ms;
+            }
+        }
+        int n = poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno != EINTR) {
+            Log("poll: %s", std::strerror(errno));
+            break;
+        }
+        if (n > 0) {
+            if (fds[0].revents) stop = true;
+            size_t count = server.sessions.size(); // the ones polled; new ones come after
+            for (size_t i = 0; i < count; i++) {
+                Session &s = *server.sessions[i];
+                short r = fds[i + 2].revents;
+                if (r & POLLOUT) Flush(s);
+                if ((r & (POLLIN | POLLHUP | POLLERR)) && !s.dead) Read(server, s);
+            }
+            if (fds[1].revents & POLLIN) Accept(server, listen_fd);
+        }
+        now = Clock::now();
+        for (auto &p : server.sessions) {
+            Flush(*p);
+            Progress(*p, now);
+        }
+        std::erase_if(server.sessions, [](const std::unique_ptr<Session> &p) {
+            if (!p->dead) return false;
+            close(p->fd);
+            return true;
+        });
+    }
+
+    Log("stopping: %zu connections closed", server.sessions.size());
+    for (auto &p : server.sessions) {
+        if (p->step != Step::Closing) CloseSession(*p, "\r\nThe server is shutting down.\r\n");
+        Flush(*p);
+        close(p->fd);
+    }
+    close(listen_fd);
+    return 0;
+}
