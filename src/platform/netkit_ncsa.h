@@ -23,7 +23,7 @@ struct machinfo {
 // The kernel's configuration as the client reads it after connecting.
 struct config {
     uint8_t myipnum[4];    // the own IPv4 address of the connection (zero for IPv6)
-    char myip_text[64];    // the own address of the connection as text
+    char myip_text[46];    // the own address of the connection as text
     char defdom[80];       // the default domain
 };
 
