@@ -39,5 +39,7 @@ int main(int argc, char **argv) {
     if (offline_name) OfflineLogin(offline_name);
     else StartConnection();
     while (network_status == 0) Commander();
+    // A line the server did not end before the connection closed is shown all the same.
+    if (head_ndx > 0) InsertHistory(head_buf, 7);
     EndProgram();
 }

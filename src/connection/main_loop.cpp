@@ -32,7 +32,14 @@ const char *const kLeading[3] = {"", "sh ", "te . "};
 
 void LeadingString() {
     if (command_mode >= 16) return;
-    if (command_mode > 0 && command_mode < 3) ChangeInputString(kLeading[command_mode]);
+    if (command_mode > 0 && command_mode < 3) {
+        ChangeInputString(kLeading[command_mode]);
+    } else if (command_mode == 0) {
+        // An empty line stays as it is (the prompt keeps the colour of a command on its way).
+        bool empty = true;
+        for (int i = 0; i < kFieldLength && empty; i++) empty = key_buf[i] == ' ' || !key_buf[i];
+        if (!empty) ChangeInputString("");
+    }
 }
 
 // A mouse event: the first button under the pointer that takes it.
