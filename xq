@@ -7,7 +7,7 @@ cd "$top"
 # Debian packages the build, the data kit and the tests need.
 PACKAGES=(
     cmake g++ clang pkg-config libclang-rt-14-dev googletest libcrypt-dev
-    libsdl2-dev libpng-dev libfreetype-dev
+    libsdl2-dev libpng-dev libfreetype-dev libbz2-dev
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
 )
@@ -17,7 +17,8 @@ OPTIONAL_PACKAGES=(fairy-stockfish)
 BUILD=${XQ_BUILD:-$top/build}
 TEST_BUILD=${XQ_TEST_BUILD:-$top/build-test}
 FUZZ_BUILD=${XQ_FUZZ_BUILD:-$top/build-fuzz}
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Parallel build jobs: the machine's cores, at most 6 (XQ_JOBS overrides).
+JOBS=${XQ_JOBS:-$(n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 6 ] && n=6; echo "$n")}
 
 need_packages() {
     local missing=()
@@ -161,7 +162,6 @@ case "$cmd" in
         cmake -S "$top" -B "$TEST_BUILD" -DCMAKE_BUILD_TYPE=Debug -DXQ_SANITIZE=ON >/dev/null
         cmake --build "$TEST_BUILD" -j "$JOBS"
         cd "$TEST_BUILD"
-        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         ctest --output-on-failure -j "$JOBS" --timeout 300
         # A short run of the fuzz targets: no crash and no sanitizer report.

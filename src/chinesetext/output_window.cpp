@@ -419,33 +419,5 @@ void FullScreen() {
     else PrintString(2);
 }
 
-void InsertInputText(const char *text) {
-    for (const char *p = text; *p; p++) {
-        if (insert)
-            std::memmove(key_buf + input_cnt + 1, key_buf + input_cnt,
-                         (size_t)(kFieldLast - input_cnt));
-        key_buf[input_cnt] = *p;
-        if (input_cnt < kFieldLast) input_cnt++;
-        if (inp_x < X1) inp_x++;
-    }
-    key_buf[kFieldLast + 1] = 0;
-    Cursor(INPUT_LEFT + 2, inp_y + 1, inp_x, 0, 1);
-    // The visible part, from a character boundary; stars while the password is asked.
-    const auto *k = reinterpret_cast<const unsigned char *>(key_buf);
-    const int view = input_cnt - inp_x;
-    int start = 0;
-    while (start < view) start += k[start] >= 0x80 ? 2 : 1;
-    char visible[90];
-    int n = 0;
-    if (start > view) visible[n++] = ' ';
-    int last = kFieldLast;
-    while (last >= 0 && key_buf[last] == ' ') last--;
-    for (int i = start; i <= kFieldLast && n <= X1;) {
-        int w = k[i] >= 0x80 ? 2 : 1;
-        if (i + w > kFieldLast + 1 || n + w > X1 + 1) break;
-        for (int j = 0; j < w; j++) visible[n++] = login == 2 ? (i + j <= last ? '*' : ' ') : key_buf[i + j];
-        i += w;
-    }
-    visible[n] = 0;
-    ShowString(INPUT_LEFT + 2, inp_y, visible, 14);
-}
+// Pasting goes through the editor, which keeps Big5 characters whole in the field and view.
+void InsertInputText(const char *text) { InsertInputString(text); }

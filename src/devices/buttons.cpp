@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "chinesetext/chinese_font.h"
+#include "chinesetext/phonetic.h"
 #include "chinesetext/prompt.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
-
-// The input mode mark of the phonetic input.
-void show_input_mode();
 
 ASCIIBUTTON *asc_button = nullptr;
 ASCIIBUTTON QUIT_BUT = {0, 0, 22, 22, "\x16", 1, 0, 0x111, 0, nullptr, 15, 3};

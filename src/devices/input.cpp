@@ -45,10 +45,9 @@ unsigned GetInput() {
         }
     }
     if (input_key != 0) last_key = input_key;
-    // Never spin: an empty poll sleeps until input arrives or a few ms pass; a held button
-    // reports every poll, so yield a little there too (far below a tick, so repeats keep pace).
+    // Never spin: an empty poll sleeps until input arrives or a few ms pass (a button held
+    // still is paced by the keyboard poll of the platform layer).
     if (input_key == 0) plat::WaitIdle(5);
-    else if (input_key <= kMouseCodeMax) plat::WaitIdle(1);
     return input_key;
 }
 

@@ -16,6 +16,7 @@ namespace {
 [[maybe_unused]] const bool row_col_filled = (FillRowCol(), true);
 } // namespace
 
+// clang-format off
 const uint16_t piece_kind[34] = {
     0,                   // no piece
     7, 3, 3, 2, 2, 6, 6, 4, 4, 5, 5, 1, 1, 1, 1, 1, // black
@@ -89,6 +90,8 @@ const uint8_t cellmap[10][9] = {
     {5, 6, 6, 6, 7, 6, 6, 6, 8},
     {17, 14, 14, 18, 14, 19, 14, 14, 20},
 };
+
+// clang-format on
 
 const int16_t direction[4] = {1, -1, 9, -9};
 const int16_t horse_leg[8] = {1, 1, -1, -1, 9, 9, -9, -9};

@@ -54,7 +54,9 @@ void DeleteRemarkLine(GAME *gp, int r) {
     gp->total_remark--;
 }
 
-void TooManyEntries() { InsertHistory("Too many move entries.", 4); }
+void TooManyEntries() {
+    InsertHistory("Too many move entries.", 4);
+}
 
 } // namespace
 

@@ -31,7 +31,9 @@ inline int EdgeDistance(int sq, int d) {
     }
 }
 
-inline bool OnBoard(int sq) { return sq >= 0 && sq < kSquares; }
+inline bool OnBoard(int sq) {
+    return sq >= 0 && sq < kSquares;
+}
 
 // Records the move described by piece, pos_tmp, xpiece and pos_now.
 inline void XQNTLinkMove() {
@@ -262,8 +264,7 @@ int XQNTKingAttacked(int k, int s) {
         if (posit[emask + 2] < kSquares || posit[emask + 3] < kSquares) return 1;
     } else {
         int dc = k - centre;
-        if ((dc == 8 || dc == -8 || dc == 10 || dc == -10) && b[centre] - emask - 2 <= 1)
-            return 1;
+        if ((dc == 8 || dc == -8 || dc == 10 || dc == -10) && b[centre] - emask - 2 <= 1) return 1;
     }
     // The other king's step inside a palace.
     int ek = posit[emask + 1];

@@ -14,15 +14,17 @@ struct NODE {
 };
 static_assert(sizeof(NODE) == 10);
 
-constexpr int kMaxNode = 111;  // room of a candidate list
+// Room of a candidate list: the most moves one side can have (rooks and cannons 17 each,
+// horses 8, pawns 3, elephants 4, the two advisors 5, the king 5).
+constexpr int kMaxNode = 117;
 constexpr uint8_t kNoSquare = 91; // posit value of a piece not on the board
 
-extern NODE *node_gp;        // where the next candidate is stored
-extern int xqnt_total_move;  // candidates stored by the last generation
-extern int xqnt_deep;        // 0 stores the generated moves, 1 only looks for king captures
-extern int checkmate;        // 1 when the last generation had a move taking a king
-extern uint8_t posit[33];    // square of each piece in sta, 91 when off the board
-extern uint8_t *sta;         // the position searched (90 squares)
+extern NODE *node_gp;       // where the next candidate is stored
+extern int xqnt_total_move; // candidates stored by the last generation
+extern int xqnt_deep;       // 0 stores the generated moves, 1 only looks for king captures
+extern int checkmate;       // 1 when the last generation had a move taking a king
+extern uint8_t posit[33];   // square of each piece in sta, 91 when off the board
+extern uint8_t *sta;        // the position searched (90 squares)
 
 // 1 when move (f_pos to t_pos; t_pos 255: any move of the piece on f_pos) is legal in gp's
 // shown position for the side to move. Shows "Checkmated" when the mover could take the king.

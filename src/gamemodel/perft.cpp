@@ -66,4 +66,6 @@ uint64_t PerftDivide(GAME *gp, int depth, void (*each)(const MOVE &mv, uint64_t 
     return total;
 }
 
-uint64_t Perft(GAME *gp, int depth) { return PerftDivide(gp, depth, nullptr, nullptr); }
+uint64_t Perft(GAME *gp, int depth) {
+    return PerftDivide(gp, depth, nullptr, nullptr);
+}

@@ -6,7 +6,9 @@
 #include "gamemodel/board_tables.h"
 #include "gamemodel/game_record.h"
 
-int SideToMove(const GAME *gp) { return SideToMove(gp->black_first, gp->hand_no); }
+int SideToMove(const GAME *gp) {
+    return SideToMove(gp->black_first, gp->hand_no);
+}
 
 void StartPosition(GAME *gp, int new_game) {
     uint8_t board[kSquares];

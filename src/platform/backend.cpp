@@ -24,7 +24,9 @@ MouseDriver mouse_drv;
 bool pointer_changed = true;
 bool input_arrived = false;
 
-void PushKey(unsigned code) { keys.push_back(code); }
+void PushKey(unsigned code) {
+    keys.push_back(code);
+}
 
 void MouseMoveTo(int x, int y) {
     MouseDriver &m = mouse_drv;
@@ -61,8 +63,9 @@ void SetVideoMode(int mode) {
         if (!Headless() && video_mode != 0x12) {
             std::string error;
             if (!detail::SdlOpen(error)) {
-                std::fprintf(stderr, "XQCLIENT: cannot open the window: %s\n"
-                                     "(XQ_VIDEO=headless runs without one)\n",
+                std::fprintf(stderr,
+                             "XQCLIENT: cannot open the window: %s\n"
+                             "(XQ_VIDEO=headless runs without one)\n",
                              error.c_str());
                 std::exit(1);
             }
@@ -73,7 +76,9 @@ void SetVideoMode(int mode) {
     video_mode = mode;
 }
 
-int VideoMode() { return video_mode; }
+int VideoMode() {
+    return video_mode;
+}
 
 void Present() {
     if (!Headless() && video_mode == 0x12) detail::SdlPresent(false);
@@ -81,15 +86,35 @@ void Present() {
 
 // ---- Keyboard ----
 
+namespace {
+// What the previous poll saw, to tell a held button from a change.
+struct PollState {
+    int x = -1, y = -1, buttons = 0;
+    bool key = false; // a key was read since
+} last_poll;
+} // namespace
+
 bool KeyReady() {
     detail::implied_shift = 0; // the key of the previous poll has been handled
-    if (Headless()) detail::ScriptPoll();
-    else if (video_mode == 0x12) detail::SdlPump();
+    // A button held with nothing else going on makes the program poll without the idle wait:
+    // wait a moment here instead of running hot.
+    const detail::MouseDriver &m = detail::mouse_drv;
+    if (m.buttons != 0 && m.buttons == last_poll.buttons && m.x == last_poll.x &&
+        m.y == last_poll.y && !last_poll.key && detail::keys.empty())
+        WaitIdle(2);
+    last_poll = {m.x, m.y, m.buttons, false};
+    if (Headless()) {
+        detail::ScriptPoll();
+    } else if (video_mode == 0x12) {
+        detail::SdlPump();
+        detail::SdlPresent(false); // drawn while a button is held too (dragging)
+    }
     return !detail::keys.empty();
 }
 
 unsigned KeyRead() {
     if (detail::keys.empty()) return 0;
+    last_poll.key = true;
     unsigned code = detail::keys.front();
     detail::keys.pop_front();
     detail::implied_shift = ImpliedShift(code);
@@ -98,8 +123,10 @@ unsigned KeyRead() {
 
 unsigned ShiftState() {
     unsigned base = 0;
-    if (Headless()) base = detail::script_shift;
-    else if (video_mode == 0x12) base = detail::SdlShiftState();
+    if (Headless())
+        base = detail::script_shift;
+    else if (video_mode == 0x12)
+        base = detail::SdlShiftState();
     return (base | detail::implied_shift) & 0xFF;
 }
 
@@ -157,7 +184,9 @@ void MouseYRange(int lo, int hi) {
 
 // ---- The input wait ----
 
-void WatchSocket(int fd) { watched_fd = fd; }
+void WatchSocket(int fd) {
+    watched_fd = fd;
+}
 
 bool detail::WaitSocket(int ms) {
     if (ms <= 0) return false;

@@ -19,7 +19,9 @@ std::string NativePath(const char *path) {
     return s;
 }
 
-bool MakeDir(const char *path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+bool MakeDir(const char *path) {
+    return mkdir(NativePath(path).c_str(), 0777) == 0;
+}
 
 namespace {
 // '*' any run of characters, '?' any one; letters match either case.
@@ -110,6 +112,8 @@ bool Rename(const char *from, const char *to) {
     return std::rename(f.c_str(), t.c_str()) == 0;
 }
 
-bool Remove(const char *path) { return unlink(NativePath(path).c_str()) == 0; }
+bool Remove(const char *path) {
+    return unlink(NativePath(path).c_str()) == 0;
+}
 
 } // namespace plat

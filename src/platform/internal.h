@@ -23,11 +23,11 @@ void PushKey(unsigned code);
 // ---- Mouse driver (int 33h) ----
 
 struct MouseDriver {
-    int x = 320, y = 240;          // pointer position in screen pixels
-    int buttons = 0;               // 1 left, 2 right, 3 both or middle
-    int show = -1;                 // visible when 0 (the driver's show counter)
-    int xlo = 0, xhi = 639;        // x range
-    int ylo = 0, yhi = 479;        // y range
+    int x = 320, y = 240;   // pointer position in screen pixels
+    int buttons = 0;        // 1 left, 2 right, 3 both or middle
+    int show = -1;          // visible when 0 (the driver's show counter)
+    int xlo = 0, xhi = 639; // x range
+    int ylo = 0, yhi = 479; // y range
 };
 extern MouseDriver mouse_drv;
 // Moves the pointer, kept inside the ranges.
@@ -36,17 +36,18 @@ void MouseMoveTo(int x, int y);
 // ---- The SDL window backend ----
 
 bool SdlOpen(std::string &error); // opens the window (mode 12h)
-void SdlClose();                 // closes it (text mode)
-void SdlPump();                  // handles the window's pending events
-void SdlIdle(int ms);            // waits for events, network data or ms milliseconds
-void SdlPresent(bool force);     // shows the frame (if changed and allowed, or when forced)
-unsigned SdlShiftState();        // the shift-state byte of the desktop's keyboard
-void SdlMouseReset();            // the pointer where the desktop's pointer is
-void SdlWarp(int x, int y);      // moves the desktop's pointer to screen pixel (x, y)
+void SdlClose();                  // closes it (text mode)
+void SdlPump();                   // handles the window's pending events
+void SdlIdle(int ms);             // waits for events, network data or ms milliseconds
+void SdlPresent(bool force);      // shows the frame (if changed and allowed, or when forced)
+unsigned SdlShiftState();         // the shift-state byte of the desktop's keyboard
+void SdlMouseReset();             // the pointer where the desktop's pointer is
+void SdlWarp(int x, int y);       // moves the desktop's pointer to screen pixel (x, y)
 void SdlSetClipboard(const std::string &utf8);
 bool SdlGetClipboard(std::string &utf8); // false without a window
-extern bool pointer_changed;     // the pointer overlay must be drawn again
-extern bool input_arrived;       // an input event was handled since the last idle wait
+extern bool pointer_changed;             // the pointer overlay must be drawn again
+extern bool input_arrived;               // an input event was handled since the last idle wait
+extern long presents;                    // times the window was drawn (for tests)
 
 // ---- Speaker ----
 

@@ -45,9 +45,9 @@ struct KeyTranslator {
   private:
     enum Expect { kNone, kPlain, kAlt, kDrop };
     Expect expect = kNone;
-    unsigned pending = 0;     // the code of the press waiting for its text
+    unsigned pending = 0;      // the code of the press waiting for its text
     SDL_Scancode pending_sc{}; // the key of that press
-    int alt_number = -1;      // a code typed as Alt + keypad digits, -1 when none
+    int alt_number = -1;       // a code typed as Alt + keypad digits, -1 when none
     void Put(unsigned code);
 };
 

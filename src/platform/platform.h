@@ -23,7 +23,8 @@ extern uint8_t attr_map[16];
 // The 256 colour registers of the DAC, three 6-bit values each.
 extern uint8_t dac[256][3];
 
-// Mode 0x12 (640 x 480 x 16: opens the window, clears the screen) or 3 (text: closes it).
+// Mode 0x12 (640 x 480 x 16: opens the window) or 3 (text: closes it); either clears the
+// screen and loads the default registers, as the BIOS mode set does.
 void SetVideoMode(int mode);
 int VideoMode();
 // DAC ports 3C7h/3C8h/3C9h: write or read one colour register.
@@ -55,11 +56,11 @@ unsigned ShiftState();
 
 // ---- Mouse (int 33h) ----
 
-int MouseReset();            // function 0: non-zero when present; hides the pointer
-void MouseShow();            // function 1
-void MouseHide();            // function 2
-int MouseState(int *x, int *y); // function 3: buttons (1 left, 2 right, 3 both or middle)
-void MouseSetPos(int x, int y); // function 4
+int MouseReset();                 // function 0: non-zero when present; hides the pointer
+void MouseShow();                 // function 1
+void MouseHide();                 // function 2
+int MouseState(int *x, int *y);   // function 3: buttons (1 left, 2 right, 3 both or middle)
+void MouseSetPos(int x, int y);   // function 4
 void MouseXRange(int lo, int hi); // function 7
 void MouseYRange(int lo, int hi); // function 8
 
@@ -107,8 +108,8 @@ bool MatchPattern(const char *pattern, const char *name);
 
 // ---- Parallel port (int 17h) ----
 
-constexpr int kPrnNotBusy = 0x80;   // status bit: ready for a byte
-constexpr int kPrnIoError = 0x08;   // status bit: I/O error
+constexpr int kPrnNotBusy = 0x80;    // status bit: ready for a byte
+constexpr int kPrnIoError = 0x08;    // status bit: I/O error
 constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
 int PrinterStatus(int port);
 int PrinterSend(int port, uint8_t byte); // returns the status after the byte
@@ -134,8 +135,7 @@ extern void (*script_end)();
 // Loads an event script in place of XQ_EVENTS and starts it afresh (tests); "" when loaded,
 // else the error text.
 std::string ScriptLoad(const char *path);
-// Beeps sounded so far and lines seen by HistoryLineStored are kept for the script; this
-// drops the stored lines (tests).
+// Forgets the lines HistoryLineStored has kept for waitfor (tests).
 void ScriptForgetLines();
 
 } // namespace plat

@@ -16,18 +16,18 @@ namespace plat {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPorts = 4;              // LPT1..LPT4
-constexpr size_t kBufferSize = 4096;   // bytes held before they are written
+constexpr int kPorts = 4;                               // LPT1..LPT4
+constexpr size_t kBufferSize = 4096;                    // bytes held before they are written
 constexpr auto kQuiet = std::chrono::milliseconds(500); // a job ends after this long quiet
 
 struct Port {
-    int fd = -1;           // the file or device, -1 when closed
-    FILE *pipe = nullptr;  // the command, when the destination is "|command"
-    int error = 0;         // status bits of a failure (until the job ends)
-    std::string buffer;    // bytes not yet written
+    int fd = -1;            // the file or device, -1 when closed
+    FILE *pipe = nullptr;   // the command, when the destination is "|command"
+    int error = 0;          // status bits of a failure (until the job ends)
+    std::string buffer;     // bytes not yet written
     Clock::time_point last; // time of the last byte
 };
-Port ports[kPorts];
+Port ports[kPorts]; // LPT1..LPT4
 
 // Where port n prints: XQ_LPTn+1, or lptN.prn in the current directory.
 std::string Destination(int n) {
@@ -37,7 +37,9 @@ std::string Destination(int n) {
     return "lpt" + std::to_string(n + 1) + ".prn";
 }
 
-int ErrorBits(int err) { return (err == ENOSPC || err == EDQUOT) ? kPrnOutOfPaper : kPrnIoError; }
+int ErrorBits(int err) {
+    return (err == ENOSPC || err == EDQUOT) ? kPrnOutOfPaper : kPrnIoError;
+}
 
 void WriteOut(Port &p) {
     int fd = p.pipe ? fileno(p.pipe) : p.fd;
@@ -45,8 +47,10 @@ void WriteOut(Port &p) {
     while (done < p.buffer.size() && !p.error) {
         ssize_t n = write(fd, p.buffer.data() + done, p.buffer.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) p.error = ErrorBits(n < 0 ? errno : EIO);
-        else done += (size_t)n;
+        if (n <= 0)
+            p.error = ErrorBits(n < 0 ? errno : EIO);
+        else
+            done += (size_t)n;
     }
     p.buffer.clear();
 }

@@ -51,8 +51,8 @@ struct Script {
     bool ended = false;
     std::vector<ScriptCommand> commands;
     size_t next = 0;
-    std::string typing; // text of a type command being delivered
-    size_t typed = 0;   // bytes of it delivered
+    std::string typing;   // text of a type command being delivered
+    size_t typed = 0;     // bytes of it delivered
     bool release = false; // a click's buttons go up at the next poll
     bool waiting = false; // a wait command in hand
     Clock::time_point wait_until;
@@ -60,7 +60,7 @@ struct Script {
     std::string target;
     Clock::time_point give_up;
 };
-Script script;
+Script script; // the script being run
 // Lines stored in the history since the last waitfor matched (headless).
 std::deque<std::string> lines;
 
@@ -129,8 +129,9 @@ void Run(const ScriptCommand &c) {
     case ScriptOp::kShift: detail::script_shift = (unsigned)c.a; break;
     case ScriptOp::kWait:
         script.waiting = true;
-        script.wait_until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(c.a / kTicksPerSecond));
+        script.wait_until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(c.a / kTicksPerSecond));
         break;
     case ScriptOp::kWaitfor:
         if (!Matched(c.text, true)) {
@@ -185,8 +186,9 @@ bool ParseScriptLine(const std::string &line, ScriptCommand &cmd, std::string &e
         ok = numbers(1, 1) && n[0] > 0 && n[0] <= 0xFFFF;
         cmd.op = ScriptOp::kKey;
     } else if (word == "type" || word == "waitfor" || word == "shot") {
-        cmd.op = word == "type" ? ScriptOp::kType
-                 : word == "waitfor" ? ScriptOp::kWaitfor : ScriptOp::kShot;
+        cmd.op = word == "type"      ? ScriptOp::kType
+                 : word == "waitfor" ? ScriptOp::kWaitfor
+                                     : ScriptOp::kShot;
         cmd.text = rest;
         ok = word == "type" || !rest.empty();
     } else if (word == "move") {
@@ -236,7 +238,9 @@ std::string ScriptLoad(const char *path) {
     return error;
 }
 
-void ScriptForgetLines() { lines.clear(); }
+void ScriptForgetLines() {
+    lines.clear();
+}
 
 void HistoryLineStored(const char *text) {
     if (!Headless()) return;
@@ -291,8 +295,8 @@ int detail::ScriptIdleBudget(int ms) {
     if (script.ended) return ms;
     if (script.release || script.typed < script.typing.size()) return 0;
     if (script.waiting) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(script.wait_until -
-                                                                          Clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(script.wait_until - Clock::now());
         return (int)std::clamp<long long>(left.count() + 1, 0, ms);
     }
     if (script.waiting_for) return Matched(script.target, false) ? 0 : ms;

@@ -24,7 +24,19 @@
 
 namespace plat {
 
-enum class ScriptOp { kKey, kType, kMove, kDown, kUp, kClick, kShift, kWait, kWaitfor, kShot, kEnd };
+enum class ScriptOp {
+    kKey,
+    kType,
+    kMove,
+    kDown,
+    kUp,
+    kClick,
+    kShift,
+    kWait,
+    kWaitfor,
+    kShot,
+    kEnd
+};
 
 // One command of the script.
 struct ScriptCommand {

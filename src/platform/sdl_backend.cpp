@@ -13,6 +13,8 @@
 
 namespace plat::detail {
 
+long presents = 0;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -20,21 +22,20 @@ using Clock = std::chrono::steady_clock;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *texture = nullptr;
-int scale = 1;                          // window pixels per screen pixel
-Clock::duration refresh{};              // one display refresh
-Clock::time_point last_present{};       // when the window was last drawn
-bool exposed = true;                    // the window must be drawn again whatever changed
-uint32_t button_mask = 0;               // SDL buttons held
-KeyTranslator translator;               // key events to BIOS codes
+int scale = 1;                                 // window pixels per screen pixel
+Clock::duration refresh{};                     // one display refresh
+Clock::time_point last_present{};              // when the window was last drawn
+bool exposed = true;                           // the window must be drawn again whatever changed
+uint32_t button_mask = 0;                      // SDL buttons held
+KeyTranslator translator;                      // key events to BIOS codes
 std::vector<uint32_t> pixels(kWidth *kHeight); // the frame as shown
 
 // The driver's default graphics pointer, hot spot at the top left: B outline (colour 0),
 // W inside (colour 15), blank transparent.
 constexpr const char *kPointer[] = {
-    "B",          "BB",         "BWB",        "BWWB",        "BWWWB",      "BWWWWB",
-    "BWWWWWB",    "BWWWWWWB",   "BWWWWWWWB",  "BWWWWWWWWB",  "BWWWWWBBBBB", "BWWBWWB",
-    "BWB BWWB",   "BB  BWWB",   "B    BWWB",  "     BWWB",   "      BWWB", "      BWWB",
-    "       BB",
+    "B",         "BB",        "BWB",        "BWWB",        "BWWWB",     "BWWWWB",   "BWWWWWB",
+    "BWWWWWWB",  "BWWWWWWWB", "BWWWWWWWWB", "BWWWWWBBBBB", "BWWBWWB",   "BWB BWWB", "BB  BWWB",
+    "B    BWWB", "     BWWB", "      BWWB", "      BWWB",  "       BB",
 };
 
 void DrawPointer() {
@@ -67,7 +68,9 @@ int ChooseScale() {
     return std::clamp(s, 1, 3);
 }
 
-void PointerFromWindow(int wx, int wy) { MouseMoveTo(wx / scale, wy / scale); }
+void PointerFromWindow(int wx, int wy) {
+    MouseMoveTo(wx / scale, wy / scale);
+}
 
 // ---- Speaker ----
 SDL_AudioDeviceID audio = 0; // the open device, 0 when none
@@ -153,8 +156,10 @@ void SdlPump() {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.type == SDL_MOUSEBUTTONDOWN) button_mask |= SDL_BUTTON(e.button.button);
-            else button_mask &= ~SDL_BUTTON(e.button.button);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                button_mask |= SDL_BUTTON(e.button.button);
+            else
+                button_mask &= ~SDL_BUTTON(e.button.button);
             PointerFromWindow(e.button.x, e.button.y);
             mouse_drv.buttons = ButtonBits(button_mask);
             input_arrived = true;
@@ -183,6 +188,7 @@ void SdlPresent(bool force) {
     SDL_RenderPresent(renderer);
     frame_dirty = pointer_changed = exposed = false;
     last_present = now;
+    presents++;
 }
 
 void SdlIdle(int ms) {
@@ -203,7 +209,9 @@ void SdlIdle(int ms) {
     }
 }
 
-unsigned SdlShiftState() { return ShiftBits(SDL_GetModState(), translator.insert); }
+unsigned SdlShiftState() {
+    return ShiftBits(SDL_GetModState(), translator.insert);
+}
 
 void SdlMouseReset() {
     if (!window || SDL_GetMouseFocus() != window) return;
@@ -217,7 +225,9 @@ void SdlWarp(int x, int y) {
         SDL_WarpMouseInWindow(window, x * scale + scale / 2, y * scale + scale / 2);
 }
 
-void SdlSetClipboard(const std::string &utf8) { SDL_SetClipboardText(utf8.c_str()); }
+void SdlSetClipboard(const std::string &utf8) {
+    SDL_SetClipboardText(utf8.c_str());
+}
 
 bool SdlGetClipboard(std::string &utf8) {
     if (!window || !SDL_HasClipboardText()) return false;

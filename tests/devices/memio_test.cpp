@@ -140,3 +140,25 @@ TEST_F(MemioTest, OverClosesStreamsAndPrintsTheHistoryAndMessage) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(MemioTest, CopenOfAMissingFileExplainsWaitsForAKeyAndStops) {
+    WriteFile("events", "wait 2\nkey 0x1C0D\nwait 100\n");
+    ChildResult r = RunInChild([] {
+        setenv("XQ_EVENTS", "events", 1);
+        AllocateHistory();
+        InsertHistory("before", 7);
+        Copen("missing.dat", "rb");
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("before\n"
+                         "Can not open file missing.dat.\n"
+                         "1. Maybe it does not exit.\n"
+                         "2. Maybe  \"FILES=30\" or larger is not set in bootup file \\CONFIG.SYS\n"
+                         "Please check them and press any key to quit.\n"
+                         "\n\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("End of script."), std::string::npos); // stopped by the key
+}
+} // namespace

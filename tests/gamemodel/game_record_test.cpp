@@ -20,10 +20,15 @@ std::string Describe(const GAME *gp) {
         const MOVE_ENTRY &e = gp->entry[i];
         if (!out.empty()) out += ' ';
         if (IsBegin(e)) {
-            out += "B>" + std::to_string(e.branch.offset);
-            if (e.branch.hand_no) out += "/" + std::to_string(e.branch.hand_no);
+            out += "B>";
+            out += std::to_string(e.branch.offset);
+            if (e.branch.hand_no) {
+                out += '/';
+                out += std::to_string(e.branch.hand_no);
+            }
         } else if (IsEnd(e)) {
-            out += "E>" + std::to_string(e.branch.offset);
+            out += "E>";
+            out += std::to_string(e.branch.offset);
         } else {
             out += "m";
         }
@@ -280,7 +285,9 @@ TEST(GameRecord, DeleteEntryRelinksTheMarkers) {
 }
 
 // Adds text as the remark of entry i.
-void Remark(GAME *gp, int i, const char *text) { InsertRemark(gp, &gp->remark_index[i], text); }
+void Remark(GAME *gp, int i, const char *text) {
+    InsertRemark(gp, &gp->remark_index[i], text);
+}
 
 TEST(GameRecord, RemarkOfAHundredBytesTakesThreeLines) {
     auto gp = NewGame();

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char *kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+constexpr const char *kStart =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 GamePtr GameAt(const char *fen) {
     GamePtr gp = NewGame();
@@ -137,6 +138,21 @@ TEST(Legal, MoverThatCouldTakeTheKingIsCheckmated) {
     }
 }
 
+TEST(Legal, EveryGeneratedMoveHasRoomInTheList) {
+    // 112 moves for red (the advisor beside the black king may go to its palace centre);
+    // the king's step to E1 is generated last.
+    GamePtr gp = GameAt("3Ak4/R8/2P1B2P1/6C2/3P1P1P1/4N4/8C/2N1B4/1R7/4K2A1 w - - 0 1");
+    sta = gp->state;
+    FillPosit();
+    NODE list[kMaxNode];
+    node_gp = list;
+    xqnt_deep = 0;
+    XQNTGenerateMove(kRed);
+    ASSERT_EQ(xqnt_total_move, 112);
+    EXPECT_EQ(list[111].mv.t_pos, Sq("E1"));
+    EXPECT_EQ(Legal(gp.get(), Asked("E0-E1")), 1);
+}
+
 TEST(Legal, PositionWithoutTheMoversKingStops) {
     std::string out = testing::TempDir() + "legal_bug.txt";
     std::remove(out.c_str());
@@ -169,8 +185,8 @@ TEST(Legal, GeneratesInTheOrderOfThePieces) {
     std::vector<int> order;
     for (int i = 0; i < 44; i++)
         if (order.empty() || order.back() != list[i].mv.f_pce) order.push_back(list[i].mv.f_pce);
-    EXPECT_EQ(order, (std::vector<int>{22, 23, 26, 27, 24, 25, 28, 29, 30, 31, 32, 20, 21, 18, 19,
-                                      17}));
+    EXPECT_EQ(order,
+              (std::vector<int>{22, 23, 26, 27, 24, 25, 28, 29, 30, 31, 32, 20, 21, 18, 19, 17}));
     EXPECT_EQ(list[0].mv.t_pos, Sq("A1"));
     EXPECT_EQ(list[1].mv.t_pos, Sq("A2"));
     // Cannon B2's walk up: four empty squares, then the capture over the screen.
@@ -182,8 +198,7 @@ TEST(Legal, GeneratesInTheOrderOfThePieces) {
     EXPECT_EQ(b2_up, 5);
     MOVE take{26, (uint8_t)Sq("B2"), 8, (uint8_t)Sq("B9")};
     bool found = false;
-    for (int i = 0; i < 44; i++)
-        found |= std::memcmp(&list[i].mv, &take, sizeof take) == 0;
+    for (int i = 0; i < 44; i++) found |= std::memcmp(&list[i].mv, &take, sizeof take) == 0;
     EXPECT_TRUE(found);
 
     // Looking for king captures only: nothing stored, checkmate still found.

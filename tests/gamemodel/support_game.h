@@ -30,7 +30,9 @@ inline GamePtr NewGame() {
 }
 
 // Square of a square text such as "H2".
-inline int Sq(const char *t) { return 9 * ('9' - t[1]) + (t[0] - 'A'); }
+inline int Sq(const char *t) {
+    return 9 * ('9' - t[1]) + (t[0] - 'A');
+}
 
 // The move "H2-E2" in the given position.
 inline MOVE Mv(const uint8_t *board, const char *text) {
@@ -42,6 +44,10 @@ inline MOVE Mv(const uint8_t *board, const char *text) {
 inline const char *LastLine() {
     return output_history ? output_history[kHistoryLines - 1].s : "";
 }
-inline int LastColour() { return output_history ? output_history[kHistoryLines - 1].c : -1; }
+inline int LastColour() {
+    return output_history ? output_history[kHistoryLines - 1].c : -1;
+}
 // Puts a marker line into the history so that a test can see whether anything came after.
-inline void MarkHistory() { InsertHistory("-- mark --", 7); }
+inline void MarkHistory() {
+    InsertHistory("-- mark --", 7);
+}

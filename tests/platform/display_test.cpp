@@ -25,9 +25,9 @@ TEST_F(Display, DefaultRegistersAreTheEgaColours) {
         int reg;
         uint8_t rgb[3];
     } cases[] = {
-        {0, {0, 0, 0}},    {1, {0, 0, 42}},   {2, {0, 42, 0}},   {4, {42, 0, 0}},
-        {7, {42, 42, 42}}, {20, {42, 21, 0}}, {56, {21, 21, 21}}, {57, {21, 21, 63}},
-        {60, {63, 21, 21}}, {63, {63, 63, 63}}, {64, {0, 0, 0}},  {255, {0, 0, 0}},
+        {0, {0, 0, 0}},     {1, {0, 0, 42}},    {2, {0, 42, 0}},    {4, {42, 0, 0}},
+        {7, {42, 42, 42}},  {20, {42, 21, 0}},  {56, {21, 21, 21}}, {57, {21, 21, 63}},
+        {60, {63, 21, 21}}, {63, {63, 63, 63}}, {64, {0, 0, 0}},    {255, {0, 0, 0}},
     };
     for (const auto &c : cases) {
         uint8_t rgb[3];
@@ -102,6 +102,24 @@ TEST_F(Display, RenderFrameIsWhatTheShotShows) {
     EXPECT_EQ(px[0], 0xFFFFFFu);
     EXPECT_EQ(px[1], 0xAA5500u); // colour 6 is register 20, brown
     EXPECT_EQ(px[2], 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Caret, NothingWhenNotATerminal) {
+    std::string out = TempPath("xq_caret.out");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(out.c_str(), "w", stdout)) std::exit(2);
+            plat::Caret(0);
+            plat::Caret(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    std::remove(out.c_str());
 }
 
 } // namespace

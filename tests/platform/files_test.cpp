@@ -16,7 +16,8 @@ class Files : public ::testing::Test {
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("xq_files_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("xq_files_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -40,12 +41,23 @@ TEST(MatchPattern, DosPatterns) {
         const char *pattern, *name;
         bool match;
     } cases[] = {
-        {"*.*", "game.001", true},   {"*.*", "README", true},     {"*", "game.001", true},
-        {"game.*", "game.001", true}, {"game.*", "game", true},    {"game.*", "games.001", false},
-        {"game.???", "game.001", true}, {"game.???", "game.01", false},
-        {"GAME.*", "game.txt", true}, {"*.txt", "A.TXT", true},   {"*.txt", "a.txt.bak", false},
-        {"g*e.0?1", "game.001", true}, {"g*e.0?1", "game.002", false}, {"?", "", false},
-        {"*a*b*", "xxaxxbxx", true}, {"*a*b*", "xxbxxaxx", false}, {"", "", true},
+        {"*.*", "game.001", true},
+        {"*.*", "README", true},
+        {"*", "game.001", true},
+        {"game.*", "game.001", true},
+        {"game.*", "game", true},
+        {"game.*", "games.001", false},
+        {"game.???", "game.001", true},
+        {"game.???", "game.01", false},
+        {"GAME.*", "game.txt", true},
+        {"*.txt", "A.TXT", true},
+        {"*.txt", "a.txt.bak", false},
+        {"g*e.0?1", "game.001", true},
+        {"g*e.0?1", "game.002", false},
+        {"?", "", false},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b*", "xxbxxaxx", false},
+        {"", "", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(plat::MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

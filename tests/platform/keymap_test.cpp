@@ -114,10 +114,10 @@ TEST(CharKey, UsKeyboardCharacters) {
         uint8_t ch;
         unsigned code;
     } cases[] = {
-        {'a', 0x1E61}, {'A', 0x1E41}, {' ', 0x3920}, {'1', 0x0231}, {'-', 0x0C2D},
-        {'!', 0x0221}, {'@', 0x0340}, {'_', 0x0C5F}, {'~', 0x297E}, {'|', 0x2B7C},
-        {'?', 0x353F}, {'/', 0x352F}, {'*', 0x092A}, {'+', 0x0D2B}, {'.', 0x342E},
-        {'z', 0x2C7A}, {'%', 0x0625}, {0x0D, 0x1C0D}, {0x1B, 0x011B}, {0x08, 0x0E08},
+        {'a', 0x1E61},  {'A', 0x1E41},  {' ', 0x3920},  {'1', 0x0231},  {'-', 0x0C2D},
+        {'!', 0x0221},  {'@', 0x0340},  {'_', 0x0C5F},  {'~', 0x297E},  {'|', 0x2B7C},
+        {'?', 0x353F},  {'/', 0x352F},  {'*', 0x092A},  {'+', 0x0D2B},  {'.', 0x342E},
+        {'z', 0x2C7A},  {'%', 0x0625},  {0x0D, 0x1C0D}, {0x1B, 0x011B}, {0x08, 0x0E08},
         {0x09, 0x0F09}, {0x03, 0x2E03}, {0x07, 0x2207}, {0x00, 0x0300}, {0x80, 0x0080},
         {0xA4, 0x00A4}, {0xFF, 0x00FF},
     };
@@ -149,8 +149,7 @@ TEST(ShiftBits, EveryBit) {
     EXPECT_EQ(plat::ShiftBits(KMOD_NUM, false), 0x20u);
     EXPECT_EQ(plat::ShiftBits(KMOD_CAPS, false), 0x40u);
     EXPECT_EQ(plat::ShiftBits(KMOD_NONE, true), 0x80u);
-    EXPECT_EQ(plat::ShiftBits(KMOD_LSHIFT | KMOD_RSHIFT | KMOD_LCTRL | KMOD_LALT | KMOD_CAPS,
-                              true),
+    EXPECT_EQ(plat::ShiftBits(KMOD_LSHIFT | KMOD_RSHIFT | KMOD_LCTRL | KMOD_LALT | KMOD_CAPS, true),
               0xCFu);
     EXPECT_EQ(plat::ShiftBits(KMOD_GUI | KMOD_MODE, false), 0x00u);
 }
@@ -203,10 +202,15 @@ TEST(KeyTranslator, TypingKeysTakeTheLayoutsCharacter) {
 TEST(KeyTranslator, CtrlAndNonTypingKeysComeFromThePress) {
     EXPECT_EQ(Batch().Down(SDL_SCANCODE_C, KMOD_LCTRL).End(), Codes{0x2E03});
     EXPECT_EQ(Batch().Down(SDL_SCANCODE_1, KMOD_LCTRL).Text("1").End(), Codes{});
+    // Text of an input method after such a key is still typed.
+    EXPECT_EQ(Batch().Down(SDL_SCANCODE_C, KMOD_LCTRL).Text("\xE4\xB8\xAD").End(),
+              (Codes{0x2E03, 0xA4, 0xA4}));
     EXPECT_EQ(Batch().Down(SDL_SCANCODE_SPACE, KMOD_LCTRL).Text(" ").End(), Codes{0x3920});
     EXPECT_EQ(Batch().Down(SDL_SCANCODE_KP_7, KMOD_NUM).Text("7").End(), Codes{0x4737});
     EXPECT_EQ(Batch().Down(SDL_SCANCODE_RETURN).End(), Codes{0x1C0D});
-    EXPECT_EQ(Batch().Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT).Down(SDL_SCANCODE_A, KMOD_LSHIFT)
+    EXPECT_EQ(Batch()
+                  .Down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT)
+                  .Down(SDL_SCANCODE_A, KMOD_LSHIFT)
                   .Text("A")
                   .End(),
               Codes{0x1E41});

@@ -27,7 +27,8 @@ class Printer : public ::testing::Test {
     fs::path old_cwd;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("xq_lpt_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("xq_lpt_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         old_cwd = fs::current_path();

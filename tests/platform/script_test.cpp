@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,10 +27,8 @@ std::string TempPath(const std::string &name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-std::string WriteFile(const std::string &name, const std::string &text) {
-    std::string path = TempPath(name);
+void WriteFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
-    return path;
 }
 
 // What one poll (as GetInput does it) sees.
@@ -48,7 +47,9 @@ Poll DoPoll() {
 }
 
 int ends = 0; // calls of the end-of-script hook
-void CountEnd() { ends++; }
+void CountEnd() {
+    ends++;
+}
 void (*wired_end)() = nullptr; // the hook the devices layer set
 
 class Script : public ::testing::Test {
@@ -64,12 +65,18 @@ class Script : public ::testing::Test {
         ends = 0;
         plat::MouseReset();
         plat::ScriptForgetLines();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        script_path = TempPath("xq_script_" + name + ".txt");
     }
-    void TearDown() override { plat::WatchSocket(-1); }
+    void TearDown() override {
+        plat::WatchSocket(-1);
+        std::remove(script_path.c_str());
+    }
+    std::string script_path; // the script written by Load
     // Loads a script; the first poll (the empty type-ahead) is taken here.
     void Load(const std::string &text) {
-        std::string path = WriteFile("xq_script_test.txt", text);
-        ASSERT_EQ(plat::ScriptLoad(path.c_str()), "");
+        WriteFile(script_path, text);
+        ASSERT_EQ(plat::ScriptLoad(script_path.c_str()), "");
         Poll first = DoPoll();
         ASSERT_EQ(first.key, 0u);
     }
@@ -116,11 +123,10 @@ TEST(ScriptParse, EveryCommand) {
 }
 
 TEST(ScriptParse, Rejected) {
-    const char *bad[] = {"key",        "key 0",       "key 0x10000", "key 12x",    "key -5",
-                         "move 1",     "move 1 2 3",  "move a b",    "down 4",     "down",
-                         "up 1",       "click 1",     "click 1 2 0", "shift 256",  "wait",
-                         "wait -1",    "waitfor",     "shot",        "end now",    "enter 1",
-                         "Key 0x1C0D", "press 1",     " key 1"};
+    const char *bad[] = {"key",         "key 0",     "key 0x10000", "key 12x", "key -5",  "move 1",
+                         "move 1 2 3",  "move a b",  "down 4",      "down",    "up 1",    "click 1",
+                         "click 1 2 0", "shift 256", "wait",        "wait -1", "waitfor", "shot",
+                         "end now",     "enter 1",   "Key 0x1C0D",  "press 1", " key 1"};
     for (const char *line : bad) {
         plat::ScriptCommand cmd;
         std::string error;
@@ -134,8 +140,8 @@ TEST(ScriptParse, Rejected) {
 }
 
 TEST_F(Script, LoadReportsTheBadLine) {
-    std::string path = WriteFile("xq_script_bad.txt", "key 1\n\n# fine\nfly 3\n");
-    std::string error = plat::ScriptLoad(path.c_str());
+    WriteFile(script_path, "key 1\n\n# fine\nfly 3\n");
+    std::string error = plat::ScriptLoad(script_path.c_str());
     EXPECT_NE(error.find("line 4"), std::string::npos) << error;
     EXPECT_NE(error.find("fly 3"), std::string::npos) << error;
     EXPECT_NE(plat::ScriptLoad("/nonexistent/script").find("cannot read"), std::string::npos);
@@ -162,21 +168,15 @@ TEST_F(Script, OneCommandAtEachPoll) {
     const Poll want[] = {
         {0x1C0D, 0, 320, 240, 0}, // key
         {0x1E61, 0, 320, 240, 0}, // type: one byte a poll
-        {0x3042, 0, 320, 240, 0},
-        {0x0C2D, 0, 320, 240, 0},
-        {0, 0, 100, 200, 0},      // move
-        {0, 2, 5, 6, 0},          // click: pressed for one poll
-        {0, 0, 5, 6, 0},          // ... then released
-        {0, 3, 5, 6, 0},          // down
-        {0, 0, 5, 6, 0},          // up
-        {0, 0, 5, 6, 0x41},       // shift
-        {0x011B, 0, 5, 6, 0x41},
-        {0x0F09, 0, 5, 6, 0x41},
-        {0x0E08, 0, 5, 6, 0x41},
-        {0x1C0D, 0, 5, 6, 0x41},
-        {0x00A4, 0, 5, 6, 0x41}, // bytes of 0x80 and above: scan code 0
-        {0x00A4, 0, 5, 6, 0x41},
-        {0x0003, 0, 5, 6, 0x41},
+        {0x3042, 0, 320, 240, 0}, {0x0C2D, 0, 320, 240, 0}, {0, 0, 100, 200, 0}, // move
+        {0, 2, 5, 6, 0},    // click: pressed for one poll
+        {0, 0, 5, 6, 0},    // ... then released
+        {0, 3, 5, 6, 0},    // down
+        {0, 0, 5, 6, 0},    // up
+        {0, 0, 5, 6, 0x41}, // shift
+        {0x011B, 0, 5, 6, 0x41},  {0x0F09, 0, 5, 6, 0x41},  {0x0E08, 0, 5, 6, 0x41},
+        {0x1C0D, 0, 5, 6, 0x41},  {0x00A4, 0, 5, 6, 0x41}, // bytes of 0x80 and above: scan code 0
+        {0x00A4, 0, 5, 6, 0x41},  {0x0003, 0, 5, 6, 0x41},
     };
     int i = 0;
     for (const Poll &w : want) {
@@ -344,6 +344,21 @@ TEST_F(Script, GetInputSeesTheScript) {
     EXPECT_EQ(SpecialKey(4), 4u); // Ctrl held while the key is handled
     EXPECT_EQ(GetInput(), 1u);
     EXPECT_EQ(GetInput(), 50u); // a key while a button is down
+}
+
+TEST_F(Script, AHeldButtonDoesNotRunHot) {
+    MouseReset();
+    Load("down 1\nwait 9\nup\n");
+    std::clock_t cpu0 = std::clock();
+    auto t0 = std::chrono::steady_clock::now();
+    int polls = 0;
+    GetInput();
+    while (GetInput() == 1) polls++; // the program's loop while the button is down
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    double cpu = (double)(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    EXPECT_GE(took.count(), 9 / plat::kTicksPerSecond);
+    EXPECT_GT(polls, 20);
+    EXPECT_LT(cpu, took.count() / 4);
 }
 
 TEST_F(Script, IdleWaitReturnsAtOnceWhenTheScriptHasMore) {

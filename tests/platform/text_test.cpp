@@ -14,7 +14,10 @@ TEST(Big5, BothWays) {
 
 TEST(Big5, CharactersWithoutACodeAreDropped) {
     // 们 (a simplified form) and an emoji have no Big5 code; a broken byte is dropped too.
-    EXPECT_EQ(plat::Utf8ToBig5("a\xE4\xBB\xAC" "b\xF0\x9F\x98\x80" "c\xFF"), "abc");
+    EXPECT_EQ(plat::Utf8ToBig5("a\xE4\xBB\xAC"
+                               "b\xF0\x9F\x98\x80"
+                               "c\xFF"),
+              "abc");
     // A lone lead byte at the end, and a lead byte followed by a control byte.
     EXPECT_EQ(plat::Big5ToUtf8("x\xA4"), "x");
     EXPECT_EQ(plat::Big5ToUtf8("\xA4\x0Ay"), "\ny");

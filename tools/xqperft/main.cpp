@@ -49,8 +49,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "xqperft: not a position: %s\n", argv[arg]);
         return 2;
     }
-    uint64_t total = divide ? PerftDivide(&game, (int)depth, PrintMove, nullptr)
-                            : Perft(&game, (int)depth);
+    uint64_t total =
+        divide ? PerftDivide(&game, (int)depth, PrintMove, nullptr) : Perft(&game, (int)depth);
     if (divide) std::printf("\n");
     std::printf("%llu\n", (unsigned long long)total);
     return 0;

@@ -1,0 +1,214 @@
+// The SDL backend, run on SDL's offscreen video driver: the window, its events, the pointer.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The window backend, without a display: chosen before the layer first looks.
+const bool sdl_chosen = [] {
+    setenv("XQ_VIDEO", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XQ_SCALE", "2", 1);
+    return true;
+}();
+
+void Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void KeyDown(SDL_Scancode sc, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    Push(e);
+}
+
+void Text(const char *utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    Push(e);
+}
+
+std::vector<unsigned> ReadKeys() {
+    std::vector<unsigned> codes;
+    while (plat::KeyReady()) codes.push_back(plat::KeyRead());
+    return codes;
+}
+
+class Sdl : public ::testing::Test {
+  protected:
+    SDL_Window *window = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(sdl_chosen);
+        ASSERT_FALSE(plat::Headless());
+        plat::SetVideoMode(0x12);
+        window = SDL_GetWindowFromID(1);
+        if (!window) window = SDL_GetWindowFromID(2);
+        plat::MouseReset();
+        ReadKeys();
+    }
+    void TearDown() override { plat::SetVideoMode(3); }
+};
+
+TEST_F(Sdl, WindowIsTitledAndScaled) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "XQCLIENT");
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 960);
+    plat::SetVideoMode(3); // leaving graphics closes it
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    plat::SetVideoMode(0x12);
+}
+
+TEST_F(Sdl, KeysAndTextBecomeBiosCodes) {
+    KeyDown(SDL_SCANCODE_A, KMOD_NONE);
+    Text("a");
+    KeyDown(SDL_SCANCODE_F8, KMOD_NONE);
+    KeyDown(SDL_SCANCODE_G, KMOD_LCTRL);
+    Text("\xE8\xB1\xA1"); // 象 from an input method
+    EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x1E61, 0x4200, 0x2207, 0xB6, 0x48}));
+}
+
+TEST_F(Sdl, TextWithoutBig5IsDroppedWithABeep) {
+    int before = plat::beep_count;
+    Text("\xF0\x9F\x98\x80x");
+    EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x2D78}));
+    EXPECT_EQ(plat::beep_count, before + 1);
+}
+
+TEST_F(Sdl, ClosingTheWindowIsCtrlC) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    Push(e);
+    ASSERT_TRUE(plat::KeyReady());
+    EXPECT_EQ(plat::KeyRead(), 0x2E03u);
+    EXPECT_EQ(plat::ShiftState() & 4, 4u); // handled as typed with Ctrl
+    plat::KeyReady();
+    EXPECT_EQ(plat::ShiftState() & 4, 0u);
+}
+
+TEST_F(Sdl, MouseInScreenPixels) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = 201;
+    m.motion.y = 101;
+    Push(m);
+    int x, y;
+    EXPECT_EQ(plat::MouseState(&x, &y), 0);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    const struct {
+        Uint8 button;
+        Uint32 type;
+        int state;
+    } steps[] = {
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONDOWN, 1},   {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN, 3},
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP, 2},     {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONUP, 0},
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONDOWN, 3}, {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONUP, 0},
+    };
+    for (const auto &s : steps) {
+        SDL_Event b{};
+        b.type = s.type;
+        b.button.button = s.button;
+        b.button.x = 201;
+        b.button.y = 101;
+        Push(b);
+        EXPECT_EQ(plat::MouseState(&x, &y), s.state);
+    }
+    plat::MouseXRange(0, 50); // the range holds the pointer in
+    EXPECT_EQ(plat::MouseState(&x, &y), 0);
+    EXPECT_EQ(x, 50);
+}
+
+TEST_F(Sdl, PointerIsDrawnOnTheWindowNotInTheFrame) {
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer *r = SDL_GetRenderer(window);
+    ASSERT_NE(r, nullptr);
+    std::memset(plat::frame, 4, sizeof plat::frame); // red everywhere
+    plat::MouseSetPos(10, 20);
+    plat::MouseShow();
+    plat::detail::SdlPresent(true);
+    auto pixel = [&](int x, int y) {
+        SDL_Rect rect{x * 2, y * 2, 1, 1};
+        Uint32 p = 0;
+        SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_RGB888, &p, 4);
+        return p & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(10, 20), 0x000000u); // the outline at the hot spot
+    EXPECT_EQ(pixel(11, 22), 0xFFFFFFu); // inside the arrow
+    EXPECT_EQ(pixel(30, 20), 0xAA0000u); // the frame beside it
+    EXPECT_EQ(plat::frame[20][10], 4);   // the frame itself is untouched
+    EXPECT_EQ(plat::frame[22][11], 4);
+    plat::MouseHide();
+    plat::detail::SdlPresent(true);
+    EXPECT_EQ(pixel(11, 22), 0xAA0000u);
+}
+
+TEST_F(Sdl, PresentsOnlyChangesAtMostOncePerRefresh) {
+    plat::WaitIdle(50);
+    long before = plat::detail::presents;
+    for (int i = 0; i < 10; i++) plat::WaitIdle(5); // nothing changed
+    EXPECT_EQ(plat::detail::presents, before);
+    auto start = std::chrono::steady_clock::now();
+    int changes = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+        plat::frame[0][0] ^= 1; // a change at every poll
+        plat::frame_dirty = true;
+        changes++;
+        plat::WaitIdle(1);
+    }
+    long drawn = plat::detail::presents - before;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, 200 * 240 / 1000 + 1); // never above the fastest refresh
+    EXPECT_LT(drawn, changes);
+}
+
+TEST_F(Sdl, DrawnWhilePollingWithoutTheIdleWait) {
+    long before = plat::detail::presents;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) {
+        plat::frame[1][1] ^= 2; // a drag: the screen changes, the program only polls
+        plat::frame_dirty = true;
+        plat::KeyReady();
+    }
+    EXPECT_GT(plat::detail::presents, before);
+}
+
+TEST_F(Sdl, IdleWaitEndsOnInput) {
+    std::thread t([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        KeyDown(SDL_SCANCODE_RETURN, KMOD_NONE);
+    });
+    auto start = std::chrono::steady_clock::now();
+    plat::WaitIdle(3000);
+    auto took = std::chrono::steady_clock::now() - start;
+    t.join();
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x1C0D}));
+}
+
+TEST_F(Sdl, BeepWithoutASoundCard) {
+    int before = plat::beep_count;
+    plat::Tone(200, 4);
+    EXPECT_EQ(plat::beep_count, before + 1);
+}
+
+} // namespace
+
+// The system's SDL video and audio drivers keep allocations until exit: no leak report here.
+extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
