@@ -43,8 +43,7 @@ bool BlankLine(const char *s) {
 } // namespace
 
 void ResetCommandButtons() {
-    std::strcpy(button_buf, "quit");
-    command_but[0] = Button(1, 40, button_buf);
+    command_but[0] = Button(1, 40, "quit");
     max_command = 1;
 }
 

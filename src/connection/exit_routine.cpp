@@ -16,6 +16,7 @@
 #include "connection/main_loop.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamemodel/game_buttons.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -43,6 +44,7 @@ void MainRowButtons() {
     AsciiButton(&load_gbook_but, 0);
     AsciiButton(&load_game_but, 0);
     AsciiButton(&setup_but, 0);
+    InitialGameButton();
     AsciiButton(&help_but, 0);
 }
 } // namespace
@@ -93,6 +95,7 @@ void RestoreScreen(int all) {
         AsciiButton(&setup_but, 0);
         AsciiButton(&load_gbook_but, 0);
         for (unsigned i = 0; i < max_command; i++) AsciiButton(&command_but[i], 0);
+        for (ASCIIBUTTON &b : game_but) AsciiButton(&b, 0);
         ShowMouse();
     }
     SetFullRange();

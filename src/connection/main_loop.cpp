@@ -17,6 +17,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamemodel/game_buttons.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -58,6 +59,12 @@ void MouseEvent() {
     }
     for (unsigned i = 0; i < max_command; i++) {
         if (Inside(&command_but[i])) {
+            area = 10;
+            return;
+        }
+    }
+    for (ASCIIBUTTON &b : game_but) {
+        if (Inside(&b)) {
             area = 10;
             return;
         }

@@ -18,6 +18,7 @@
 #include "connection/login.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
+#include "gamemodel/game_buttons.h"
 #include "platform/platform.h"
 #include "shared/pubvar.h"
 #include "support_connection.h"
@@ -64,6 +65,11 @@ TEST_F(ClientScreen, BuiltWithItsButtons) {
     for (const ASCIIBUTTON *b : {&up_but, &down_but, &setup_but, &load_game_but, &load_gbook_but,
                                  &help_but})
         ExpectButton(*b);
+    for (int k = 0; k < kGameButtons; k++) {
+        EXPECT_EQ(game_but[k].x1, 305 + 26 * k);
+        EXPECT_EQ(game_but[k].x2, 329 + 26 * k);
+        ExpectButton(game_but[k]);
+    }
     EXPECT_EQ(output_but.y2, 16 * OH);
     // The quit button is drawn with the command buttons, at the login.
     InitialCommandButton();
@@ -78,7 +84,7 @@ TEST_F(ClientScreen, RestoreScreenRedrawsEverything) {
     bar(0, 0, MaxX, MaxY);
     RestoreScreen(1);
     for (const ASCIIBUTTON *b : {&up_but, &down_but, &setup_but, &load_game_but, &load_gbook_but,
-                                 &help_but, &command_but[0]})
+                                 &help_but, &command_but[0], &game_but[0], &game_but[4]})
         ExpectButton(*b);
     EXPECT_EQ(plat::frame[10][630], 0); // the window cleared
     // The newest line is in the window's bottom row again.
