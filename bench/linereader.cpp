@@ -33,7 +33,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void NoNetwork() {}
-int Discard(const char *, unsigned len) { return (int)len; }
+int Discard(const char *, unsigned len) {
+    return (int)len;
+}
 void KeepScript() {}
 
 // A stream of ordinary server lines of 20 to 90 characters, some with Big5 text.
@@ -119,8 +121,7 @@ bool IdleCpu() {
         std::freopen("/dev/null", "w", stdout);
         setenv("XQ_VIDEO", "headless", 1);
         setenv("XQ_EVENTS", "events.txt", 1);
-        execl(client.c_str(), client.c_str(), "NAME", "bench", "127.0.0.1", port.c_str(),
-              nullptr);
+        execl(client.c_str(), client.c_str(), "NAME", "bench", "127.0.0.1", port.c_str(), nullptr);
         _exit(127);
     }
     pollfd p{lfd, POLLIN, 0};

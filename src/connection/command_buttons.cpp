@@ -21,10 +21,10 @@ char button_buf[221];
 
 namespace {
 
-constexpr int kFirstX = 43;      // left end of the first command button
-constexpr int kRowEnd = 580;     // a button must end left of this
-constexpr int kLabelStart = 22;  // offset of the first command label in button_buf
-constexpr int kLabelMax = 40;    // characters of a label
+constexpr int kFirstX = 43;     // left end of the first command button
+constexpr int kRowEnd = 580;    // a button must end left of this
+constexpr int kLabelStart = 22; // offset of the first command label in button_buf
+constexpr int kLabelMax = 40;   // characters of a label
 
 ASCIIBUTTON Button(int x1, int x2, const char *label) {
     return ASCIIBUTTON{x1, 442, x2, 460, label, 1, 0, 0x11, 0, XQNTCommand, 1, 7};

@@ -25,7 +25,9 @@ int client_mode = 1;
 
 namespace {
 // The action of a button whose window is not built yet.
-void NotYet() { Beep(); }
+void NotYet() {
+    Beep();
+}
 } // namespace
 
 ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, NotYet, 0, 7};

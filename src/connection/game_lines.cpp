@@ -18,10 +18,24 @@ void ShowAndClose(char *text) {
 }
 } // namespace
 
-void DealGame(char *line) { InsertHistory(line, 7); }
-void LookGame(char *line) { ShowAndClose(line); }
-void ObserveGame(char *line) { ShowAndClose(line); }
-void MovesRefreshRestart(char *line) { ShowAndClose(line); }
-void SendFile(char *s) { ShowAndClose(s); }
-void SendRecord() { send_no = 0; }
-void ReceiveRecord(char *) { InsertHistory(head_buf, 3); }
+void DealGame(char *line) {
+    InsertHistory(line, 7);
+}
+void LookGame(char *line) {
+    ShowAndClose(line);
+}
+void ObserveGame(char *line) {
+    ShowAndClose(line);
+}
+void MovesRefreshRestart(char *line) {
+    ShowAndClose(line);
+}
+void SendFile(char *s) {
+    ShowAndClose(s);
+}
+void SendRecord() {
+    send_no = 0;
+}
+void ReceiveRecord(char *) {
+    InsertHistory(head_buf, 3);
+}

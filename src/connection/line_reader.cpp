@@ -110,8 +110,11 @@ void WordLine(int n) {
         const char *word;
         void (*handler)(char *);
     } static const groups[] = {
-        {"look: ", LookGame},   {"sendfile: ", SendFile},   {"observe: ", ObserveGame},
-        {"moves: ", MovesRefreshRestart}, {"refresh: ", MovesRefreshRestart},
+        {"look: ", LookGame},
+        {"sendfile: ", SendFile},
+        {"observe: ", ObserveGame},
+        {"moves: ", MovesRefreshRestart},
+        {"refresh: ", MovesRefreshRestart},
     };
     for (const auto &g : groups) {
         if ((int)std::strlen(g.word) == n && StartsWith(head_buf, g.word)) {
@@ -195,8 +198,7 @@ void DealLine(int r) {
         login = 2;
         ShowInputLine(1);
         return;
-    default:
-        break;
+    default: break;
     }
     if (read_game >= 0) {
         if (game_func) {
@@ -209,8 +211,10 @@ void DealLine(int r) {
     if (r > 0) {
         WordLine(r);
     } else if (r == kMarkedLine) {
-        if (login == 5 && head_buf[0] == '#') UserMessage();
-        else InsertHistory(head_buf, login == 5 && head_buf[0] == '!' ? 2 : 7);
+        if (login == 5 && head_buf[0] == '#')
+            UserMessage();
+        else
+            InsertHistory(head_buf, login == 5 && head_buf[0] == '!' ? 2 : 7);
     } else {
         PlainLine();
     }
@@ -221,7 +225,8 @@ void DealLine(int r) {
 void ShowIncompleteLine() {
     int n = head_ndx;
     // A telnet command whose option byte has not arrived yet is not shown.
-    if (n >= 1 && (unsigned char)head_buf[n - 1] == kIac) n--;
+    if (n >= 1 && (unsigned char)head_buf[n - 1] == kIac)
+        n--;
     else if (n >= 2 && (unsigned char)head_buf[n - 2] == kIac &&
              (unsigned char)head_buf[n - 1] >= kWill)
         n -= 2;
@@ -268,8 +273,10 @@ int GetLine(char **position, int *remaining) {
             (unsigned char)head_buf[head_ndx - 1] >= kWill) {
             // A telnet command: IAC, WILL/WONT/DO/DONT and this option byte.
             unsigned char command = (unsigned char)head_buf[head_ndx - 1];
-            if (command == kDo) SendCmd(kTelnetAnswer);
-            else if (command == kWill) login = 2;
+            if (command == kDo)
+                SendCmd(kTelnetAnswer);
+            else if (command == kWill)
+                login = 2;
             head_ndx -= 2;
             head_buf[head_ndx] = 0;
             continue;

@@ -73,7 +73,8 @@ bool TakePair(std::vector<char *> &args, const char *word, char *to, size_t max)
 // The port text: decimal digits at its start, of which only the low 16 bits count.
 int PortNumber(const char *text) {
     unsigned value = 0;
-    for (const char *p = text; *p >= '0' && *p <= '9'; p++) value = (value * 10 + (unsigned)(*p - '0')) & 0xFFFF;
+    for (const char *p = text; *p >= '0' && *p <= '9'; p++)
+        value = (value * 10 + (unsigned)(*p - '0')) & 0xFFFF;
     return (int)value;
 }
 
@@ -147,8 +148,7 @@ const char *ReadCommandLine(int argc, char **argv) {
         CopyCut(server, args[0], sizeof server - 1);
         port_num = PortNumber(args[1]);
         return nullptr;
-    default:
-        Usage();
+    default: Usage();
     }
 }
 
@@ -175,10 +175,9 @@ void DoLoginAs() {
     plat::DateTime t = plat::Now();
     int wd = t.weekday >= 0 && t.weekday < 7 ? t.weekday : 0;
     int mo = t.month >= 1 && t.month <= 12 ? t.month - 1 : 0;
-    ArgHis(2, "Date and time ==> %s %s %2d %02d:%02d.%02d %d", days[wd], months[mo], t.day,
-           t.hour, t.minute, t.second, t.year);
-    ArgHis(2, "Conventional memory left: %luK bytes",
-           (unsigned long)(plat::FreeMemory() / 1024));
+    ArgHis(2, "Date and time ==> %s %s %2d %02d:%02d.%02d %d", days[wd], months[mo], t.day, t.hour,
+           t.minute, t.second, t.year);
+    ArgHis(2, "Conventional memory left: %luK bytes", (unsigned long)(plat::FreeMemory() / 1024));
     InitialCommandButton();
     std::strcpy(prompt_mark, "XQNT% ");
     ArgHis(2, "Version %s", version);

@@ -2,12 +2,12 @@
 // password, and completing a login.
 #pragma once
 
-extern char my_password[21];  // the password from the command line or XQNT_PASSWORD; "" if none
-extern char server[256];      // the server host: a name, a dotted or an IPv6 address
-extern int port_num;          // the server's TCP port, 0..65535 (5555 by default)
-extern const char version[4]; // the version text "5.2"
-extern char my_ip_string[46]; // the workstation's own address as text
-extern char defaultdomain[80]; // the network kit's default domain (XQCLIENT)
+extern char my_password[21];      // the password from the command line or XQNT_PASSWORD; "" if none
+extern char server[256];          // the server host: a name, a dotted or an IPv6 address
+extern int port_num;              // the server's TCP port, 0..65535 (5555 by default)
+extern const char version[4];     // the version text "5.2"
+extern char my_ip_string[46];     // the workstation's own address as text
+extern char defaultdomain[80];    // the network kit's default domain (XQCLIENT)
 extern char default_server[256];  // the server used when the command line names none
 extern char example_server1[256]; // the first example server of the usage text
 extern char example_server2[256]; // the second example server of the usage text

@@ -33,11 +33,14 @@ int main(int argc, char **argv) {
     ClientTerminal(1);
     my_password[0] = 0;
     my_name[0] = 0;
-    if (video_addr != 0xA000) InsertHistory("If you can not see MOUSE, please run ETMOUSE.com of ET", 7);
+    if (video_addr != 0xA000)
+        InsertHistory("If you can not see MOUSE, please run ETMOUSE.com of ET", 7);
     OpenGBook();
     const char *offline_name = ReadCommandLine(argc, argv);
-    if (offline_name) OfflineLogin(offline_name);
-    else StartConnection();
+    if (offline_name)
+        OfflineLogin(offline_name);
+    else
+        StartConnection();
     while (network_status == 0) Commander();
     // A line the server did not end before the connection closed is shown all the same.
     if (head_ndx > 0) InsertHistory(head_buf, 7);

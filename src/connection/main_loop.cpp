@@ -47,8 +47,7 @@ void LeadingString() {
 void MouseEvent() {
     Inside(&up_but);
     Inside(&down_but);
-    if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) ||
-        Inside(&setup_but)) {
+    if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
         area = 10;
         return;
     }

@@ -117,7 +117,9 @@ void StartConnection() {
     netpush(ncsa_id);
 }
 
-void Network() { NetKey(ncsa_id, 3000); }
+void Network() {
+    NetKey(ncsa_id, 3000);
+}
 
 void EndProgram() {
     if (network_f) netshut();

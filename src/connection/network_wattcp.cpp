@@ -26,7 +26,9 @@ int Send(const char *text, unsigned) {
     return sock_puts(&xqnt_sock, text);
 }
 
-void Close() { sock_close(&xqnt_sock); }
+void Close() {
+    sock_close(&xqnt_sock);
+}
 
 [[noreturn]] void ErrorEnd() {
     char message[160];
@@ -76,7 +78,8 @@ void StartConnection() {
         std::snprintf(message, sizeof message, "Could not resolve host '%s'", server);
         Over(message);
     }
-    if (my_ip_addr == 1) Over("Your PC's IP address is wrong. Please edit the file NETWORK.CFG now.");
+    if (my_ip_addr == 1)
+        Over("Your PC's IP address is wrong. Please edit the file NETWORK.CFG now.");
     if (!tcp_open(&xqnt_sock, 0, ip, (word)port_num, nullptr))
         Over("Sorry, unable to connect to that machine right now!");
     ArgHis(2, "Connected to %s", server);
@@ -94,7 +97,9 @@ void StartConnection() {
     }
 }
 
-void Network() { NetKey(&xqnt_sock, (int)kIdleSeconds); }
+void Network() {
+    NetKey(&xqnt_sock, (int)kIdleSeconds);
+}
 
 void EndProgram() {
     if (network_f && network_status == -1) ErrorEnd();

@@ -9,14 +9,14 @@
 #pragma pack(push, 1)
 // One record of Z-Aduv.dat: a move from its parent's position (the record at 0 is the root).
 struct GBITEM {
-    uint8_t from;     // from-square of the move, 0..89
-    uint8_t to;       // to-square of the move
-    uint8_t hand_no;  // moves played before this one
-    int32_t parent;   // offset of the parent record (0: the root)
-    int32_t son;      // offset of the first child record; 0: none
-    int32_t sibling;  // offset of the next alternative at the same position; 0: none
-    int16_t score;    // value for the side that made the move; -30000 until valued
-    uint8_t flag;     // bit 0 disabled by the user; bit 1 one of two or more alternatives
+    uint8_t from;    // from-square of the move, 0..89
+    uint8_t to;      // to-square of the move
+    uint8_t hand_no; // moves played before this one
+    int32_t parent;  // offset of the parent record (0: the root)
+    int32_t son;     // offset of the first child record; 0: none
+    int32_t sibling; // offset of the next alternative at the same position; 0: none
+    int16_t score;   // value for the side that made the move; -30000 until valued
+    uint8_t flag;    // bit 0 disabled by the user; bit 1 one of two or more alternatives
 };
 #pragma pack(pop)
 static_assert(sizeof(GBITEM) == 18);
@@ -26,7 +26,7 @@ static_assert(offsetof(GBITEM, sibling) == 11);
 static_assert(offsetof(GBITEM, score) == 15);
 static_assert(offsetof(GBITEM, flag) == 17);
 
-constexpr int kGbItemSize = 18;       // bytes of one record
+constexpr int kGbItemSize = 18;        // bytes of one record
 constexpr int16_t kGbNoScore = -30000; // the score of a record not yet valued
 
 extern const char *bigbook_path; // "Z-Aduv.dat"

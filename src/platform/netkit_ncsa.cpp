@@ -25,7 +25,7 @@ struct Connection {
     bool data_posted = false;  // a CONDATA event waits in the queue
     bool close_posted = false; // the CONCLOSE event has been posted
     bool timeout_posted = false;
-    double last_data = 0;      // when the last byte arrived
+    double last_data = 0; // when the last byte arrived
 };
 
 struct Event {
@@ -62,7 +62,9 @@ bool Seconds(const char *key, double &value) {
     return true;
 }
 
-void Post(int cls, int event, int cn) { kernel.events.push_back(Event{cls, event, cn}); }
+void Post(int cls, int event, int cn) {
+    kernel.events.push_back(Event{cls, event, cn});
+}
 
 } // namespace
 
@@ -199,7 +201,9 @@ int netwrite(int cn, const char *buf, int n) {
     return plat::NetWrite(c->net, buf, n);
 }
 
-int netpush(int) { return 0; }
+int netpush(int) {
+    return 0;
+}
 
 int netclose(int cn) {
     Connection *c = Conn(cn);

@@ -4,27 +4,27 @@
 
 #include <cstdint>
 
-constexpr int USERCLASS = 1;   // event class of the kernel's own events (the time-out)
-constexpr int CONCLASS = 0x10; // event class of connection events
-constexpr int CONOPEN = 1;     // connection event: opened
-constexpr int CONDATA = 2;     // connection event: bytes are waiting
-constexpr int CONCLOSE = 3;    // connection event: closed by the peer
-constexpr int CONTIMEOUT = 128; // user-class event: nothing arrived for the idle time-out
+constexpr int USERCLASS = 1;       // event class of the kernel's own events (the time-out)
+constexpr int CONCLASS = 0x10;     // event class of connection events
+constexpr int CONOPEN = 1;         // connection event: opened
+constexpr int CONDATA = 2;         // connection event: bytes are waiting
+constexpr int CONCLOSE = 3;        // connection event: closed by the peer
+constexpr int CONTIMEOUT = 128;    // user-class event: nothing arrived for the idle time-out
 constexpr int kMaxConnections = 4; // connections open at once
 
 // A host record: the address to show and everything needed to connect.
 struct machinfo {
-    uint8_t hostip[4];     // the first IPv4 address of the host, zero for an IPv6-only host
-    char sname[256];       // the name looked up
-    char ip_text[64];      // the first address as text (IPv4 or IPv6)
-    int ipv6_only;         // 1 when the host has IPv6 addresses only
+    uint8_t hostip[4]; // the first IPv4 address of the host, zero for an IPv6-only host
+    char sname[256];   // the name looked up
+    char ip_text[64];  // the first address as text (IPv4 or IPv6)
+    int ipv6_only;     // 1 when the host has IPv6 addresses only
 };
 
 // The kernel's configuration as the client reads it after connecting.
 struct config {
-    uint8_t myipnum[4];    // the own IPv4 address of the connection (zero for IPv6)
-    char myip_text[46];    // the own address of the connection as text
-    char defdom[80];       // the default domain
+    uint8_t myipnum[4]; // the own IPv4 address of the connection (zero for IPv6)
+    char myip_text[46]; // the own address of the connection as text
+    char defdom[80];    // the default domain
 };
 
 // Names the configuration file; 0.

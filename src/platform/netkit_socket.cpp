@@ -143,9 +143,12 @@ void NetFill(NetConn &c) {
     if (c.fd < 0 || !c.connected || c.peer_closed || c.error || c.in_pos < c.in_len) return;
     c.in_pos = c.in_len = 0;
     ssize_t n = recv(c.fd, c.in, sizeof c.in, MSG_DONTWAIT);
-    if (n > 0) c.in_len = (int)n;
-    else if (n == 0) c.peer_closed = true;
-    else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) c.error = errno;
+    if (n > 0)
+        c.in_len = (int)n;
+    else if (n == 0)
+        c.peer_closed = true;
+    else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        c.error = errno;
 }
 
 int NetRead(NetConn &c, char *buf, int max) {

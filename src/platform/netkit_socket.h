@@ -10,7 +10,7 @@ namespace plat {
 
 // One address of a host.
 struct NetAddress {
-    int family = 4;          // 4 or 6
+    int family = 4;         // 4 or 6
     unsigned char ip[16]{}; // the first 4 bytes for IPv4
 };
 
@@ -25,14 +25,14 @@ constexpr int kNetChunk = 512;
 
 // One TCP connection and its state.
 struct NetConn {
-    int fd = -1;              // the socket, -1 when none
-    bool connected = false;   // the connection is established
-    bool peer_closed = false; // the peer has ended its side (end of stream seen)
-    int error = 0;            // the system error that made the connection fail, 0 when none
+    int fd = -1;                     // the socket, -1 when none
+    bool connected = false;          // the connection is established
+    bool peer_closed = false;        // the peer has ended its side (end of stream seen)
+    int error = 0;                   // the system error that made the connection fail, 0 when none
     std::vector<NetAddress> targets; // addresses still to try while connecting
     size_t next_target = 0;          // the next of them
     int port = 0;                    // the server's port
-    char in[kNetChunk];       // bytes read from the socket and not yet handed out
+    char in[kNetChunk];              // bytes read from the socket and not yet handed out
     int in_pos = 0, in_len = 0;
 };
 
@@ -45,7 +45,9 @@ int NetConnectStep(NetConn &c, int wait_ms);
 // Reads from the socket, without waiting, when the connection's buffer is empty.
 void NetFill(NetConn &c);
 // Bytes waiting in the connection's buffer (after NetFill).
-inline int NetWaiting(const NetConn &c) { return c.in_len - c.in_pos; }
+inline int NetWaiting(const NetConn &c) {
+    return c.in_len - c.in_pos;
+}
 // Hands out at most max waiting bytes (reading first when none wait); the count.
 int NetRead(NetConn &c, char *buf, int max);
 // Sends all len bytes, waiting for room at most 10 seconds; len, or -1 on failure (error set).

@@ -144,7 +144,9 @@ int sock_dataready(tcp_Socket *s) {
     return plat::NetWaiting(s->net) > 0;
 }
 
-int sock_fastread(tcp_Socket *s, char *buf, int len) { return plat::NetRead(s->net, buf, len); }
+int sock_fastread(tcp_Socket *s, char *buf, int len) {
+    return plat::NetRead(s->net, buf, len);
+}
 
 int tcp_tick(tcp_Socket *s) {
     plat::NetFill(s->net);
@@ -160,7 +162,9 @@ void ip_timer_init(tcp_Socket *s, unsigned seconds) {
     s->timer = seconds ? plat::NetSeconds() + seconds : 0;
 }
 
-int ip_timer_expired(tcp_Socket *s) { return s->timer != 0 && plat::NetSeconds() >= s->timer; }
+int ip_timer_expired(tcp_Socket *s) {
+    return s->timer != 0 && plat::NetSeconds() >= s->timer;
+}
 
 int sock_puts(tcp_Socket *s, const char *text) {
     return plat::NetWrite(s->net, text, (int)std::strlen(text));
@@ -173,4 +177,6 @@ int sock_close(tcp_Socket *s) {
     return 0;
 }
 
-const char *sockerr(tcp_Socket *s) { return s->err_msg ? s->err_msg : ""; }
+const char *sockerr(tcp_Socket *s) {
+    return s->err_msg ? s->err_msg : "";
+}

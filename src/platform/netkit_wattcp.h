@@ -11,14 +11,14 @@ typedef uint16_t word;
 
 // One TCP socket of the kit.
 struct tcp_Socket {
-    plat::NetConn net;        // the connection
-    const char *err_msg;      // the socket's error text (sockerr); nullptr while none
-    char err_text[80];        // storage of a system error's text
-    double timer;             // when the idle timer runs out; 0 while not armed
+    plat::NetConn net;   // the connection
+    const char *err_msg; // the socket's error text (sockerr); nullptr while none
+    char err_text[80];   // storage of a system error's text
+    double timer;        // when the idle timer runs out; 0 while not armed
 };
 
-extern longword my_ip_addr; // the own address: configured, then the connection's; 1 is wrong
-extern int sock_delay;      // seconds to wait for a connection to be established
+extern longword my_ip_addr;   // the own address: configured, then the connection's; 1 is wrong
+extern int sock_delay;        // seconds to wait for a connection to be established
 extern char my_ip_string[46]; // the own address as text (the client's, filled by the kit)
 
 // Starts the kit: reads NETWORK.CFG (a missing file leaves the defaults); 0.

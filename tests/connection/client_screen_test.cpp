@@ -62,8 +62,8 @@ TEST_F(ClientScreen, BuiltWithItsButtons) {
     EXPECT_EQ(command_but[0].y1, 442);
     EXPECT_EQ(command_but[0].y2, 460);
     EXPECT_EQ(command_but[0].key, 0x11);
-    for (const ASCIIBUTTON *b : {&up_but, &down_but, &setup_but, &load_game_but, &load_gbook_but,
-                                 &help_but})
+    for (const ASCIIBUTTON *b :
+         {&up_but, &down_but, &setup_but, &load_game_but, &load_gbook_but, &help_but})
         ExpectButton(*b);
     for (int k = 0; k < kGameButtons; k++) {
         EXPECT_EQ(game_but[k].x1, 305 + 26 * k);

@@ -116,8 +116,10 @@ std::string Refused(const std::vector<std::string> &args) {
 
 TEST_F(CommandLine, UsageForWrongCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
-        {"NAME"}, {"PASS"}, {"h", "1", "NAME"}, {"/?"}, {"/", "?x"}, {"/x", "?"},
-        {"host"}, {"a", "b", "c"}, {"NAME", "x", "a", "b", "c"}, {"-x", "/?"},
+        {"NAME"},     {"PASS"},        {"h", "1", "NAME"},
+        {"/?"},       {"/", "?x"},     {"/x", "?"},
+        {"host"},     {"a", "b", "c"}, {"NAME", "x", "a", "b", "c"},
+        {"-x", "/?"},
     };
     for (const auto &args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -129,7 +131,8 @@ TEST_F(CommandLine, UsageForWrongCommandLines) {
         EXPECT_EQ(lines[n - 3], "Or Usage: *.exe -login_name           for off line use.");
         EXPECT_EQ(lines[n - 4], "US server: *.exe 127.0.0.1 5555");
         EXPECT_EQ(lines[n - 5], "PASS means password.");
-        EXPECT_EQ(lines[n - 6], "Usage: *.exe NAME login_name PASS my_password ip_address port_num");
+        EXPECT_EQ(lines[n - 6],
+                  "Usage: *.exe NAME login_name PASS my_password ip_address port_num");
         EXPECT_EQ(lines[n - 7], "Arguments needed.");
     }
 }

@@ -152,7 +152,10 @@ TEST_F(LineReader, TelnetDoAnsweredAndHiddenBeforeTheLogin) {
     EXPECT_EQ(Sent(), kTelnetAnswer);
     EXPECT_EQ(Line(0), "Hello world");
     // WILL: the server will echo, the password follows; WONT and DONT need no answer.
-    Feed("a\xFF\xFB\x01" "b\xFF\xFC\x01" "c\xFF\xFE\x03" "d\n");
+    Feed("a\xFF\xFB\x01"
+         "b\xFF\xFC\x01"
+         "c\xFF\xFE\x03"
+         "d\n");
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(Line(0), "abcd");
     EXPECT_EQ(login, 2);

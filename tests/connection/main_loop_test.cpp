@@ -223,7 +223,8 @@ TEST_F(MainLoop, HelpButtonShowsTheHelpFile) {
     EXPECT_EQ(Line(4), "one");
     EXPECT_EQ(Line(3), " ");
     EXPECT_EQ(Line(0), "five");
-    EXPECT_EQ(Line(5), "       ------------------------ XQCLIENT Readme --------------------------");
+    EXPECT_EQ(Line(5),
+              "       ------------------------ XQCLIENT Readme --------------------------");
     EXPECT_EQ(Colour(5), 14);
     EXPECT_EQ(Colour(0), 7);
     EXPECT_EQ(offset_oh, 6);

@@ -190,8 +190,12 @@ int ClientRun::Wait(double seconds) {
     return -1;
 }
 
-std::string ClientRun::out() const { return ReadFile(dir_ + "/client.out"); }
-std::string ClientRun::err() const { return ReadFile(dir_ + "/client.err"); }
+std::string ClientRun::out() const {
+    return ReadFile(dir_ + "/client.out");
+}
+std::string ClientRun::err() const {
+    return ReadFile(dir_ + "/client.err");
+}
 
 std::string MakeWorkDir() {
     char name[] = "/tmp/xqtest-conn-XXXXXX";
@@ -226,9 +230,13 @@ namespace {
 plat::NetConn conn;
 int listen_fd = -1;
 
-int SendToPeer(const char *text, unsigned len) { return plat::NetWrite(conn, text, (int)len); }
+int SendToPeer(const char *text, unsigned len) {
+    return plat::NetWrite(conn, text, (int)len);
+}
 void NoNetwork() {}
-void KeepScript() { script_ended = true; }
+void KeepScript() {
+    script_ended = true;
+}
 
 void Loopback() {
     plat::NetClose(conn);
@@ -304,5 +312,9 @@ void Feed(const std::vector<std::string> &reads) {
     }
 }
 
-std::string Line(int k) { return output_history[kHistoryLines - 1 - k].s; }
-int Colour(int k) { return output_history[kHistoryLines - 1 - k].c; }
+std::string Line(int k) {
+    return output_history[kHistoryLines - 1 - k].s;
+}
+int Colour(int k) {
+    return output_history[kHistoryLines - 1 - k].c;
+}

@@ -75,7 +75,9 @@ extern bool script_ended;
 std::string Sent();
 // Hands the reads to the line reader one by one, as the network poll would.
 void Feed(const std::vector<std::string> &reads);
-inline void Feed(const std::string &read) { Feed(std::vector<std::string>{read}); }
+inline void Feed(const std::string &read) {
+    Feed(std::vector<std::string>{read});
+}
 // The text and colour of history line k counted from the newest (0).
 std::string Line(int k);
 int Colour(int k);

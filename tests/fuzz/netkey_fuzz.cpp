@@ -23,7 +23,9 @@
 namespace {
 
 void NoNetwork() {}
-int Discard(const char *, unsigned len) { return (int)len; }
+int Discard(const char *, unsigned len) {
+    return (int)len;
+}
 void KeepScript() {}
 void NoGroupLine(char *) {}
 

@@ -47,8 +47,8 @@ TEST_F(ZaduvFile, RecordLayoutIsLittleEndian) {
     gi.flag = 2;
     uint8_t raw[18];
     PackGbItem(gi, raw);
-    const uint8_t want[18] = {64, 67, 3, 18, 0, 0, 0, 4, 3, 2, 1, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0xD0, 0x8A, 2};
+    const uint8_t want[18] = {64, 67, 3,    18,   0,    0,    0,    4,    3,
+                              2,  1,  0xFF, 0xFF, 0xFF, 0xFF, 0xD0, 0x8A, 2};
     EXPECT_EQ(std::memcmp(raw, want, 18), 0);
     GBITEM back{};
     UnpackGbItem(raw, back);
@@ -124,8 +124,8 @@ TEST(DiskSpace, Figures) {
         uint32_t mega;
         unsigned tenth;
     } cases[] = {
-        {4194304, 3, 9},  {2621450, 2, 5}, {0, 0, 0}, {104857, 0, 0}, {104858, 0, 1},
-        {10LL << 40, 10485720, 0}, // ten terabytes: beyond 32 bits of bytes
+        {4194304, 3, 9}, {2621450, 2, 5},           {0, 0, 0}, {104857, 0, 0},
+        {104858, 0, 1},  {10LL << 40, 10485720, 0}, // ten terabytes: beyond 32 bits of bytes
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
