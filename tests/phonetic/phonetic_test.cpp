@@ -312,7 +312,7 @@ TEST_F(PhoneticTest, ChosenCharacterGoesIntoTheInputLine) {
     ChangeInputString("a");
     LoadScript("type 5j/ \ntype 1\nshift 4\nkey 0x3920\nshift 0\ntype b\nenter\n");
     for (int i = 0; i < 4; i++) EXPECT_EQ(NextEdit(), 0);
-    EXPECT_EQ(Field(), "a" + Chars(1, 28));
+    EXPECT_EQ(Field(), std::string("a").append(Chars(1, 28)));
     EXPECT_EQ(input_cnt, 3);
     EXPECT_EQ(NextEdit(), 0) << "Ctrl+Space";
     EXPECT_EQ(chinese_english, kEnglishMode);

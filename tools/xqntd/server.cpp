@@ -47,7 +47,9 @@ std::string AddressText(const sockaddr_storage &a) {
     auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&a);
     inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
     port = ntohs(in6->sin6_port);
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    std::string text = "[";
+    text.append(host).append("]:").append(std::to_string(port));
+    return text;
 }
 
 int Listen(const ServerOptions &o, std::string &where) {
