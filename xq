@@ -16,6 +16,7 @@ OPTIONAL_PACKAGES=(fairy-stockfish)
 
 BUILD=${XQ_BUILD:-$top/build}
 TEST_BUILD=${XQ_TEST_BUILD:-$top/build-test}
+FUZZ_BUILD=${XQ_FUZZ_BUILD:-$top/build-fuzz}
 # Parallel build jobs: the machine's cores, at most 6 (XQ_JOBS overrides).
 JOBS=${XQ_JOBS:-$(n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 6 ] && n=6; echo "$n")}
 
@@ -83,6 +84,39 @@ do_init() {
     echo "Working directory ready: $dir"
 }
 
+# The fuzz targets of tests/fuzz (clang, libFuzzer, the sanitizers).
+fuzz_targets() {
+    for f in "$top"/tests/fuzz/*_fuzz.cpp; do
+        [ -e "$f" ] || continue
+        local name
+        name=$(basename "$f" _fuzz.cpp)
+        printf 'fuzz_%s\n' "$name"
+    done
+}
+do_fuzz_build() {
+    CC=clang CXX=clang++ cmake -S "$top" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DXQ_SANITIZE=ON -DXQ_FUZZ=ON >/dev/null
+    local t
+    for t in $(fuzz_targets); do cmake --build "$FUZZ_BUILD" -j "$JOBS" --target "$t"; done
+}
+# Runs every fuzz target for SECONDS over its corpus (build-fuzz/corpus/NAME, seeded from
+# tests/fuzz/NAME_seeds); a crash or a sanitizer report fails the run.
+run_fuzz() {
+    local seconds=$1 status=0 t name corpus
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    for t in $(fuzz_targets); do
+        name=${t#fuzz_}
+        corpus="$FUZZ_BUILD/corpus/$name"
+        mkdir -p "$corpus"
+        if [ -d "$top/tests/fuzz/${name}_seeds" ]; then cp -n "$top/tests/fuzz/${name}_seeds"/* "$corpus/"; fi
+        echo "== $t: $seconds s"
+        (cd "$FUZZ_BUILD/fuzz" && "./$t" -max_total_time="$seconds" -max_len=4096 \
+            -print_final_stats=1 "$corpus") || status=1
+    done
+    return $status
+}
+
 # True when something accepts TCP connections at HOST PORT.
 listening() {
     (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null
@@ -130,6 +164,14 @@ case "$cmd" in
         cd "$TEST_BUILD"
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         ctest --output-on-failure -j "$JOBS" --timeout 300
+        # A short run of the fuzz targets: no crash and no sanitizer report.
+        do_fuzz_build
+        run_fuzz "${XQ_FUZZ_SMOKE_SECONDS:-10}"
+        ;;
+    fuzz)
+        need_packages
+        do_fuzz_build
+        run_fuzz "${1:-300}"
         ;;
     init)
         do_init "$@"
@@ -162,7 +204,7 @@ case "$cmd" in
         exit $status
         ;;
     *)
-        echo "usage: ./xq run [client arguments] | test | build | init DIR | bench"
+        echo "usage: ./xq run [client arguments] | test | build | init DIR | bench | fuzz [SECONDS]"
         exit 2
         ;;
 esac

@@ -1,13 +1,48 @@
-// The program's entry point.
+// The program's entry point: the start-up, the command line, the connection or the offline
+// login, the main loop and the end.
+#include <cstring>
+
+#include "chinesetext/chinese_font.h"
+#include "chinesetext/history.h"
+#include "chinesetext/prompt.h"
+#include "connection/exit_routine.h"
+#include "connection/line_reader.h"
+#include "connection/login.h"
+#include "connection/main_loop.h"
+#include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/memio.h"
-#include "chinesetext/history.h"
+#include "gamelibrary/zaduv_file.h"
 #include "printsetup/setup_record.h"
+#include "shared/pubvar.h"
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    LoadServerSettings();
+    EarlyOptions(argc, argv);
+    xqnt_ready = 0;
+    login = 0;
+    Caret(0);
+    CheckET();
+    head_ndx = -1;
+    std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);
-    Over("");
+    ClientTerminal(1);
+    my_password[0] = 0;
+    my_name[0] = 0;
+    if (video_addr != 0xA000)
+        InsertHistory("If you can not see MOUSE, please run ETMOUSE.com of ET", 7);
+    OpenGBook();
+    const char *offline_name = ReadCommandLine(argc, argv);
+    if (offline_name)
+        OfflineLogin(offline_name);
+    else
+        StartConnection();
+    while (network_status == 0) Commander();
+    // A line the server did not end before the connection closed is shown all the same.
+    if (head_ndx > 0) InsertHistory(head_buf, 7);
+    EndProgram();
 }

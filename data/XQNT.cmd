@@ -1,0 +1,5 @@
+!who
+who
+help
+tell .
+shout

@@ -1,0 +1,19 @@
+// Interface of the routines that take game lines over from the line reader: following the
+// server's games, receiving and sending games between players, and the game text. Until each
+// is built, a stand-in shows its lines as ordinary server text.
+#pragma once
+
+extern char from_player[17]; // the sender of the message being handled
+extern unsigned send_no;     // 0, or the number of the next game record to send
+
+// A line that begins "Game ".
+void DealGame(char *line);
+// The handlers of the line groups "look:", "observe:", "moves:"/"refresh:" and "sendfile:".
+void LookGame(char *line);
+void ObserveGame(char *line);
+void MovesRefreshRestart(char *line);
+void SendFile(char *s);
+// Sends the next record of the game being sent (after each server prompt).
+void SendRecord();
+// A message from from_player that begins with the byte 1 and "send": a game record.
+void ReceiveRecord(char *message);

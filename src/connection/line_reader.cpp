@@ -1,0 +1,325 @@
+// The server line reader: assembles received bytes into lines, classifies each line at its
+// first blank, and dispatches it (prompts, the login dialogue, line groups, messages, text).
+#include "connection/line_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chinesetext/history.h"
+#include "chinesetext/prompt.h"
+#include "connection/game_lines.h"
+#include "connection/login.h"
+#include "connection/main_loop.h"
+#include "devices/input.h"
+#include "devices/memio.h"
+#include "shared/pubvar.h"
+
+char buffer[1030];
+char head_buf[1030];
+char *head_ptr = head_buf;
+int head_ndx = -1;
+int begin_pos = 0;
+int xqnt_ready = 0;
+int read_game = -1;
+void (*game_func)(char *line) = nullptr;
+int last_line_len = 0;
+
+namespace {
+
+// Set once the current line has reached kHeadMax characters: the rest of it is dropped.
+bool line_cut = false;
+
+constexpr unsigned char kIac = 0xFF, kWill = 0xFB, kDo = 0xFD;
+// The answer to a server's DO: DO ECHO, DO SUPPRESS-GO-AHEAD, WONT TERMINAL-TYPE.
+constexpr char kTelnetAnswer[] = "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFC\x18";
+// Longest prompt taken from a server's "Set your ." line (the input line keeps its room).
+constexpr int kMaxServerPrompt = 60;
+
+bool StartsWith(const char *s, const char *prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool StartsWithAnyCase(const char *s, const char *prefix) {
+    for (; *prefix; s++, prefix++) {
+        char a = *s, b = *prefix;
+        if (a >= 'A' && a <= 'Z') a = (char)(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = (char)(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The longest length of at most n bytes of s that ends on a character boundary (a byte of
+// 0x80 or more begins a two-byte Big5 character).
+int WholeCharacters(const char *s, int len, int n) {
+    int i = 0;
+    while (i < len) {
+        int w = (unsigned char)s[i] >= 0x80 ? 2 : 1;
+        if (i + w > n || i + w > len) break;
+        i += w;
+    }
+    return i;
+}
+
+void StartLine(const char *next, int remaining) {
+    head_buf[0] = 0;
+    head_ptr = head_buf;
+    head_ndx = 0;
+    begin_pos = 0;
+    line_cut = false;
+    if (remaining > 0 && (*next == '{' || *next == '#' || *next == '!')) begin_pos = kMarkedLine;
+}
+
+// Stores one character of the line; false once the line has been cut.
+bool Store(char ch) {
+    if (line_cut || head_ndx >= kHeadMax) {
+        if (!line_cut) {
+            // Cut before a Big5 character whose second byte no longer fits.
+            head_ndx = WholeCharacters(head_buf, head_ndx, head_ndx);
+            head_buf[head_ndx] = 0;
+            line_cut = true;
+        }
+        return false;
+    }
+    head_buf[head_ndx++] = ch;
+    head_buf[head_ndx] = 0;
+    return true;
+}
+
+// A message from another user: '#', the sender's name and two more characters, a blank, the
+// text. A game record goes to the transfer, anything else is shown.
+void UserMessage() {
+    char *blank = std::strchr(head_buf, ' ');
+    char *text = blank ? blank + 1 : nullptr;
+    int name_len = blank ? (int)(blank - (head_buf + 1)) - 2 : 0;
+    if (name_len < 0) name_len = 0;
+    if (name_len > 16) name_len = 16;
+    if (text && !no_echo_string && text[0] == 1 && StartsWithAnyCase(text + 1, "send")) {
+        std::memcpy(from_player, head_buf + 1, (size_t)name_len);
+        from_player[name_len] = 0;
+        ReceiveRecord(text);
+        return;
+    }
+    InsertHistory(head_buf, 3);
+}
+
+// The first line of an answer whose first word ends in ':' (text from offset n on).
+void WordLine(int n) {
+    char *text = head_buf + n;
+    struct {
+        const char *word;
+        void (*handler)(char *);
+    } static const groups[] = {
+        {"look: ", LookGame},
+        {"sendfile: ", SendFile},
+        {"observe: ", ObserveGame},
+        {"moves: ", MovesRefreshRestart},
+        {"refresh: ", MovesRefreshRestart},
+    };
+    for (const auto &g : groups) {
+        if ((int)std::strlen(g.word) == n && StartsWith(head_buf, g.word)) {
+            game_func = g.handler;
+            read_game = 0;
+            g.handler(text);
+            return;
+        }
+    }
+    if (StartsWith(text, "Set your .") && command_mode < 15) {
+        int len = (int)std::strlen(text);
+        char prompt[kMaxServerPrompt + 1] = "";
+        if (len > 14) {
+            int n2 = WholeCharacters(text + 14, len - 14, kMaxServerPrompt);
+            std::memcpy(prompt, text + 14, (size_t)n2);
+            prompt[n2] = 0;
+        }
+        ChangePrompt(prompt, 2);
+    }
+    InsertHistory(text, 7);
+}
+
+void PlainLine() {
+    if (StartsWith(head_buf, "Game ")) {
+        DealGame(head_buf);
+    } else if (StartsWith(head_buf, "Login as ")) {
+        DoLoginAs();
+    } else if (StartsWith(head_buf, "You have messages.")) {
+        InsertHistory("You have messages. Type    message   to see them.", 12);
+        Beep();
+    } else if (last_line_has_data && (int)std::strlen(head_buf) == last_line_len) {
+        // The line is the incomplete one already shown, now complete.
+        last_line_len = 0;
+        last_line_has_data = 0;
+    } else {
+        InsertHistory(head_buf, 7);
+        last_line_len = 0;
+    }
+}
+
+// What the client does with one line of class r.
+void DealLine(int r) {
+    if (r == kPlainLine && head_buf[0] == 0) {
+        if (xqnt_ready == 0) InsertHistory(" ", 15);
+        return;
+    }
+    xqnt_ready = 0;
+    switch (r) {
+    case kPromptLine:
+        login = 5;
+        head_ndx = -1;
+        read_game = -1;
+        xqnt_ready = -1;
+        ShowPrompt(2);
+        game_func = nullptr;
+        InsertHistory("XQNT% ", 7);
+        return;
+    case kLoginLine:
+        if (login != 1) {
+            InsertHistory("[ Ctrl C ]: Abort (exit).", 2);
+            HotKey();
+        }
+        if (login != 1 && my_name[0]) {
+            std::snprintf(send_buf, sizeof send_buf, "%s\n", my_name);
+            SendCmd(send_buf);
+            std::strcat(head_buf, my_name);
+        } else {
+            ChangePrompt("Login name: ", 2);
+        }
+        login = 1;
+        ShowInputLine(1);
+        return;
+    case kPasswordLine:
+        if (my_password[0]) {
+            std::snprintf(send_buf, sizeof send_buf, "%s\n", my_password);
+            SendCmd(send_buf);
+            std::memset(send_buf, 0, sizeof send_buf); // the password stays nowhere
+        } else {
+            ChangePrompt("Password: ", 2);
+        }
+        login = 2;
+        ShowInputLine(1);
+        return;
+    default: break;
+    }
+    if (read_game >= 0) {
+        if (game_func) {
+            read_game++;
+            game_func(head_buf);
+            return;
+        }
+        read_game = -1;
+    }
+    if (r > 0) {
+        WordLine(r);
+    } else if (r == kMarkedLine) {
+        if (login == 5 && head_buf[0] == '#')
+            UserMessage();
+        else
+            InsertHistory(head_buf, login == 5 && head_buf[0] == '!' ? 2 : 7);
+    } else {
+        PlainLine();
+    }
+}
+
+// Before the login, the incomplete line at the end of a read is shown at once (the banner and
+// questions that come without a line end); the next text that begins the same way replaces it.
+void ShowIncompleteLine() {
+    int n = head_ndx;
+    // A telnet command whose option byte has not arrived yet is not shown.
+    if (n >= 1 && (unsigned char)head_buf[n - 1] == kIac)
+        n--;
+    else if (n >= 2 && (unsigned char)head_buf[n - 2] == kIac &&
+             (unsigned char)head_buf[n - 1] >= kWill)
+        n -= 2;
+    n = WholeCharacters(head_buf, n, 80);
+    if (n <= 0) return;
+    char shown[81];
+    std::memcpy(shown, head_buf, (size_t)n);
+    shown[n] = 0;
+    InsertHistory(shown, 7);
+    last_line_len = (int)std::strlen(shown);
+    last_line_has_data = 1;
+}
+
+} // namespace
+
+int GetLine(char **position, int *remaining) {
+    Heap();
+    char *p = *position;
+    int left = *remaining;
+    bool complete = false;
+    if (head_ndx == -1) StartLine(p, left);
+    while (left > 0) {
+        unsigned char ch = (unsigned char)*p++;
+        left--;
+        if (ch == '\r' || ch == 0) continue; // NUL is telnet padding
+        if (ch == 7) {
+            Beep();
+            continue;
+        }
+        if (ch == '\n') {
+            head_buf[head_ndx] = 0;
+            head_ndx = -1;
+            complete = true;
+            break;
+        }
+        if (ch == '\t') {
+            int to = (head_ndx / 8 + 1) * 8;
+            while (head_ndx < to && Store(' ')) {
+            }
+            if (begin_pos == 0) begin_pos = kPlainLine;
+            continue;
+        }
+        if (login < 5 && head_ndx >= 2 && (unsigned char)head_buf[head_ndx - 2] == kIac &&
+            (unsigned char)head_buf[head_ndx - 1] >= kWill) {
+            // A telnet command: IAC, WILL/WONT/DO/DONT and this option byte.
+            unsigned char command = (unsigned char)head_buf[head_ndx - 1];
+            if (command == kDo)
+                SendCmd(kTelnetAnswer);
+            else if (command == kWill)
+                login = 2;
+            head_ndx -= 2;
+            head_buf[head_ndx] = 0;
+            continue;
+        }
+        if (!Store((char)ch) || ch != ' ') continue;
+        if (head_ndx == 6 && StartsWith(head_buf, "XQNT%")) {
+            begin_pos = kPromptLine;
+            break;
+        }
+        if (head_ndx >= 3 && head_buf[head_ndx - 2] == ':' && begin_pos == 0 && read_game < 0 &&
+            (login < 5 || xqnt_ready != 0)) {
+            begin_pos = head_ndx;
+            if (head_ndx == 7 && StartsWith(head_buf, "Login")) {
+                begin_pos = kLoginLine;
+                break;
+            }
+            if (head_ndx == 10 && StartsWith(head_buf, "Password")) {
+                begin_pos = kPasswordLine;
+                break;
+            }
+            if (login < 5) begin_pos = 0;
+        }
+        if (begin_pos == 0) begin_pos = kPlainLine;
+    }
+    *position = p;
+    *remaining = left;
+    head_ptr = head_buf + (head_ndx < 0 ? 0 : head_ndx);
+    if (complete) return begin_pos ? begin_pos : kPlainLine;
+    if (begin_pos == kPromptLine || begin_pos == kLoginLine || begin_pos == kPasswordLine)
+        return begin_pos;
+    return 0;
+}
+
+void HandleRead(int count) {
+    char *p = buffer;
+    int left = count;
+    while (left > 0) {
+        int r = GetLine(&p, &left);
+        if (r == 0) {
+            if (left > 0) InsertHistory("Len bug", 4);
+            break;
+        }
+        DealLine(r);
+    }
+    if (login < 5 && head_ndx > 0 && offset_oh == 0) ShowIncompleteLine();
+}

@@ -1,0 +1,161 @@
+// The main loop: one input event per pass, handed to the buttons or to the input line; the
+// command sent for a finished line, and the leading command strings of the Tab key.
+#include "connection/main_loop.h"
+
+#include <cstring>
+
+#include "chinesetext/chinese_font.h"
+#include "chinesetext/history.h"
+#include "chinesetext/output_window.h"
+#include "chinesetext/prompt.h"
+#include "connection/command_buttons.h"
+#include "connection/exit_routine.h"
+#include "connection/line_reader.h"
+#include "connection/login.h"
+#include "connection/network.h"
+#include "devices/buttons.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "devices/memio.h"
+#include "gamemodel/game_buttons.h"
+#include "shared/pubvar.h"
+
+int area = -1;
+int (*net_send_f)(const char *text, unsigned len) = nullptr;
+void (*net_close_f)() = nullptr;
+
+namespace {
+
+constexpr unsigned kShiftCtrl = 4, kShiftAlt = 8; // shift-state bits
+
+// The leading command strings the Tab key cycles through.
+const char *const kLeading[3] = {"", "sh ", "te . "};
+
+void LeadingString() {
+    if (command_mode >= 16) return;
+    if (command_mode > 0 && command_mode < 3) {
+        ChangeInputString(kLeading[command_mode]);
+    } else if (command_mode == 0) {
+        // An empty line stays as it is (the prompt keeps the colour of a command on its way).
+        bool empty = true;
+        for (int i = 0; i < kFieldLength && empty; i++) empty = key_buf[i] == ' ' || !key_buf[i];
+        if (!empty) ChangeInputString("");
+    }
+}
+
+// A mouse event: the first button under the pointer that takes it.
+void MouseEvent() {
+    Inside(&up_but);
+    Inside(&down_but);
+    if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
+        area = 10;
+        return;
+    }
+    if (int r = Click(&load_gbook_but)) {
+        // A completed click opens the opening book's view once that view is built.
+        if (r == 1) Beep();
+        return;
+    }
+    for (unsigned i = 0; i < max_command; i++) {
+        if (Inside(&command_but[i])) {
+            area = 10;
+            return;
+        }
+    }
+    for (ASCIIBUTTON &b : game_but) {
+        if (Inside(&b)) {
+            area = 10;
+            return;
+        }
+    }
+    area = -1;
+}
+
+void KeyEvent() {
+    if (pressed || input_key < 100) {
+        Beep();
+        return;
+    }
+    if (input_key == kTabKey) {
+        if (command_mode >= 16) {
+            ChangePrompt(kServerPrompt, 2);
+            command_mode &= 15;
+        } else {
+            command_mode = (command_mode + 1) % 3;
+        }
+        LeadingString();
+        return;
+    }
+    if (SpecialKey(kShiftCtrl) && !SpecialKey(kShiftAlt) && ascii >= 1 && ascii <= 29) {
+        if (input_key == kCtrlCKey) {
+            if (network_f && net_close_f) net_close_f();
+            Over("User break program.");
+        }
+        char line[3] = {(char)ascii, '\n', 0};
+        SendCmd(line);
+        return;
+    }
+    main_input = 1;
+    int len = GetString(key_buf, kFieldLength);
+    main_input = 0;
+    if (len == 0) return;
+    if (len == 1 && (key_buf[0] == 0 || key_buf[0] == ' ')) len = 0;
+    key_buf[len] = '\n';
+    key_buf[len + 1] = 0;
+    if (command_mode < 15) SendCmd(key_buf);
+    if (login == 2) std::memset(send_buf, 0, sizeof send_buf); // the password stays nowhere
+    if (login < 5) std::strcpy(prompt_mark, "Please wait...");
+    StringStart(key_buf, kFieldLength, 12);
+    if (login == 2) {
+        login = 3;
+        ShowInputLine(0);
+    }
+    LeadingString();
+}
+
+} // namespace
+
+void Commander() {
+    GetInput();
+    if (input_key == 0 && pressed == 0) return;
+    if (input_key <= kMouseCodeMax) {
+        MouseEvent();
+        return;
+    }
+    KeyEvent();
+}
+
+void SendCmd(const char *text) {
+    if (!network_f || !net_send_f) return;
+    size_t len = std::strlen(text);
+    if (text != send_buf && len < sizeof send_buf) {
+        std::memcpy(send_buf, text, len + 1);
+        text = send_buf;
+    }
+    net_send_f(text, (unsigned)len);
+    ShowPrompt(12);
+}
+
+void ShowInputLine(int reset) {
+    if (reset) {
+        head_ndx = -1;
+        InsertHistory(head_buf, 7);
+        read_game = -1;
+    }
+    int n = (int)std::strlen(prompt_mark);
+    if (n > 76) n = 76;
+    INPUT_LEFT = 8 * n;
+    X1 = 78 - n;
+    if (inp_x > X1) inp_x = X1;
+    Cursor(INPUT_LEFT + 2, inp_y + 1, inp_x, 0, 1);
+    ShowInputText(key_buf, kFieldLength);
+    ShowPrompt(2);
+}
+
+void HotKey() {
+    InsertHistory("[Tab] : Switch leading command string.", 2);
+    InsertHistory("[Esc] : Clear input line.", 2);
+    InsertHistory("[ \x18 ] : Get previous input string.", 2);
+    Version();
+    InsertHistory(" ", 2);
+}

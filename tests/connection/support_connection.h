@@ -1,0 +1,83 @@
+// Interface of the connection tests' helpers: a scripted server peer on a loopback socket, the
+// client programs run as child processes in a working directory, and the in-process client
+// state reset for the line reader's tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A server the test speaks for: listens on a loopback address, accepts one client.
+class Peer {
+  public:
+    ~Peer();
+    // Listens on 127.0.0.1 (or ::1 with ipv6) at a free port; false when that is impossible.
+    bool Listen(bool ipv6 = false);
+    int port() const { return port_; }
+    // Waits for the client's connection.
+    bool Accept(double seconds = 20);
+    void Send(const std::string &bytes);
+    // Reads until what the client sent (since the last call that matched) contains expected;
+    // returns everything read up to the end of the match, or "" on time-out or end of stream.
+    std::string ReadUntil(const std::string &expected, double seconds = 20);
+    // Reads until the client closes the connection; everything read that was not used yet.
+    std::string ReadToEnd(double seconds = 20);
+    // All bytes the client has sent so far.
+    const std::string &received() const { return received_; }
+    void Close();
+    // Closes the listening socket: connections to the port are refused from now on.
+    void StopListening();
+
+  private:
+    bool ReadSome(double seconds);
+    int listen_fd_ = -1, fd_ = -1, port_ = 0;
+    bool eof_ = false;
+    std::string received_;
+    size_t used_ = 0;
+};
+
+// One run of xqclient or xqclientw, headless, in a working directory.
+class ClientRun {
+  public:
+    ~ClientRun();
+    // Starts build/<program> with the arguments; extra environment in env; its output goes to
+    // files of the working directory.
+    void Start(const std::string &program, const std::vector<std::string> &args,
+               const std::map<std::string, std::string> &env = {});
+    // Waits for the end: the exit status, or -1 after the time-out (the child is then killed).
+    int Wait(double seconds = 30);
+    std::string out() const; // what the program printed on standard output
+    std::string err() const;
+    int pid() const { return pid_; }
+
+  private:
+    int pid_ = -1;
+    std::string dir_;
+};
+
+// A fresh working directory for the programs (the current directory is left unchanged):
+// font.24, config.tel and NETWORK.CFG with short time-outs; returns its path.
+std::string MakeWorkDir();
+// Writes the event script of a run into the working directory; returns its path.
+std::string WriteScript(const std::string &dir, const std::string &script);
+// The lines of the final text a program printed (the last 24 history lines, an empty line,
+// the final message), without the line ends.
+std::vector<std::string> OutputLines(const std::string &out);
+
+// The in-process client, as the start-up leaves it before the first server byte: the history
+// allocated, the screen built, login -1, the connection a real loopback socket whose far end
+// is peer_fd (what SendCmd sends can be read there).
+void ResetClient();
+extern int peer_fd;
+// Set when an event script loaded with plat::ScriptLoad has run to its end.
+extern bool script_ended;
+// Everything the client has sent since the last call (waits briefly for the bytes).
+std::string Sent();
+// Hands the reads to the line reader one by one, as the network poll would.
+void Feed(const std::vector<std::string> &reads);
+inline void Feed(const std::string &read) {
+    Feed(std::vector<std::string>{read});
+}
+// The text and colour of history line k counted from the newest (0).
+std::string Line(int k);
+int Colour(int k);

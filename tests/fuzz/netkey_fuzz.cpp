@@ -1,0 +1,82 @@
+// Fuzzes the handling of received server bytes: the line reader, the telnet commands before
+// the login, and the dispatch of every line, in any state of the login and the line groups.
+//
+// The first byte of an input chooses the state and how the rest is cut into reads (as the
+// network poll delivers them, at most 512 bytes each).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "chinesetext/history.h"
+#include "chinesetext/prompt.h"
+#include "connection/exit_routine.h"
+#include "connection/line_reader.h"
+#include "connection/login.h"
+#include "connection/network.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "platform/platform.h"
+#include "shared/pubvar.h"
+
+namespace {
+
+void NoNetwork() {}
+int Discard(const char *, unsigned len) {
+    return (int)len;
+}
+void KeepScript() {}
+void NoGroupLine(char *) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    setenv("XQ_VIDEO", "headless", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("XQ_EVENTS");
+    // A directory of its own: the login reads XQNT.cmd from the current directory.
+    std::string dir = (std::filesystem::temp_directory_path() / "xq-fuzz-netkey").string();
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    plat::script_end = KeepScript;
+    InitGraph();
+    AllocateHistory();
+    ClientTerminal(1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1) return 0;
+    uint8_t mode = data[0];
+    static const int logins[4] = {-1, 1, 2, 5};
+    login = logins[mode & 3];
+    xqnt_ready = (mode & 4) ? -1 : 0;
+    read_game = (mode & 8) ? 0 : -1;
+    game_func = (mode & 8) ? NoGroupLine : nullptr;
+    no_echo_string = (mode & 16) ? 1 : 0;
+    std::strcpy(my_name, (mode & 32) ? "alice" : "");
+    std::strcpy(my_password, (mode & 32) ? "secret" : "");
+    command_mode = 0;
+    head_ndx = -1;
+    last_line_has_data = 0;
+    last_line_len = 0;
+    offset_oh = 0;
+    network_status = 0;
+    network_f = NoNetwork;
+    net_send_f = Discard;
+    net_close_f = nullptr;
+    // Reads of 1, 7, 64 or 512 bytes.
+    static const size_t chunks[4] = {1, 7, 64, 512};
+    size_t chunk = chunks[(mode >> 6) & 3];
+    for (size_t at = 1; at < size; at += chunk) {
+        size_t n = size - at < chunk ? size - at : chunk;
+        std::memcpy(buffer, data + at, n);
+        // A bell beeps for a fifth of a second: it is tested elsewhere and would only slow
+        // the fuzzing down.
+        for (size_t i = 0; i < n; i++)
+            if (buffer[i] == 7) buffer[i] = 8;
+        HandleRead((int)n);
+    }
+    return 0;
+}
