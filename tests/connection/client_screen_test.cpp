@@ -178,9 +178,13 @@ TEST_F(ClientScreen, LongHelpShowsItsFirstPage) {
 }
 
 TEST_F(ClientScreen, HelpFileThatCannotBeWrittenCountsAsMissing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    WriteFile("XQCLIENT.TXT", "x\n");
-    chmod("XQCLIENT.TXT", 0444);
+    if (geteuid() == 0) {
+        // Root may write any file: a directory of that name cannot be opened for update either.
+        mkdir("XQCLIENT.TXT", 0777);
+    } else {
+        WriteFile("XQCLIENT.TXT", "x\n");
+        chmod("XQCLIENT.TXT", 0444);
+    }
     Help();
     EXPECT_EQ(Line(0), "Can not find XQCLIENT.TXT");
 }
