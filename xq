@@ -161,12 +161,18 @@ case "$cmd" in
         need_packages
         cmake -S "$top" -B "$TEST_BUILD" -DCMAKE_BUILD_TYPE=Debug -DXQ_SANITIZE=ON >/dev/null
         cmake --build "$TEST_BUILD" -j "$JOBS"
+        # A short run of the fuzz targets first (no crash, no sanitizer report), so that the
+        # run ends with ctest's summary.
+        do_fuzz_build
+        fuzz_status=0
+        run_fuzz "${XQ_FUZZ_SMOKE_SECONDS:-10}" || fuzz_status=$?
         cd "$TEST_BUILD"
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-        ctest --output-on-failure -j "$JOBS" --timeout 300
-        # A short run of the fuzz targets: no crash and no sanitizer report.
-        do_fuzz_build
-        run_fuzz "${XQ_FUZZ_SMOKE_SECONDS:-10}"
+        test_status=0
+        ctest --output-on-failure -j "$JOBS" --timeout 300 || test_status=$?
+        if [ "$fuzz_status" -ne 0 ]; then echo "The fuzz smoke run failed (see above)."; fi
+        [ "$test_status" -ne 0 ] && exit "$test_status"
+        exit "$fuzz_status"
         ;;
     fuzz)
         need_packages
