@@ -103,15 +103,15 @@ do_fuzz_build() {
 # tests/fuzz/NAME_seeds); a crash or a sanitizer report fails the run.
 run_fuzz() {
     local seconds=$1 status=0 t name corpus
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    local asan=${ASAN_OPTIONS:-detect_leaks=0}
+    local ubsan=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     for t in $(fuzz_targets); do
         name=${t#fuzz_}
         corpus="$FUZZ_BUILD/corpus/$name"
         mkdir -p "$corpus"
         if [ -d "$top/tests/fuzz/${name}_seeds" ]; then cp -n "$top/tests/fuzz/${name}_seeds"/* "$corpus/"; fi
         echo "== $t: $seconds s"
-        (cd "$FUZZ_BUILD/fuzz" && "./$t" -max_total_time="$seconds" -max_len=4096 \
+        (cd "$FUZZ_BUILD/fuzz" && ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan "./$t" -max_total_time="$seconds" -max_len=4096 \
             -print_final_stats=1 "$corpus") || status=1
     done
     return $status
