@@ -111,11 +111,13 @@ void OverPrint(const char *message) {
         if (first < 0) first = 0;
         for (int i = first; i < oh; i++) {
             const SCREEN &line = output_history[i];
-            if (line.len < kListingRow) std::printf("%s", line.s);
-            std::printf("\n");
+            if (line.len < kListingRow) plat::PrintTextScreen(line.s);
+            plat::PrintTextScreen("\n");
         }
     }
-    std::printf("\n%s\n", message);
+    plat::PrintTextScreen("\n");
+    plat::PrintTextScreen(message);
+    plat::PrintTextScreen("\n");
     plat::Caret(1);
     std::fflush(stdout);
     std::exit(0);

@@ -227,6 +227,12 @@ void Caret(int on) {
     std::fflush(stdout);
 }
 
+void PrintTextScreen(const char *text) {
+    static const bool terminal = isatty(STDOUT_FILENO);
+    if (terminal) std::fputs(Big5ToUtf8(text).c_str(), stdout);
+    else std::fputs(text, stdout);
+}
+
 void SetClipboard(const std::string &utf8) {
     clipboard = utf8;
     if (!Headless() && video_mode == 0x12) detail::SdlSetClipboard(utf8);

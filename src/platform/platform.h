@@ -120,6 +120,9 @@ void PrinterFlush();
 // ---- Text screen ----
 
 void Caret(int on); // hides (0) or shows (1) the terminal's text cursor
+// Writes text on the text screen (standard output): on a terminal Big5 is shown as UTF-8,
+// anywhere else the bytes go out as they are.
+void PrintTextScreen(const char *text);
 
 // ---- Clipboard of the desktop (a buffer of the layer when headless), UTF-8 ----
 
