@@ -11,9 +11,9 @@ struct SCREEN {
 };
 static_assert(sizeof(SCREEN) == 86, "SCREEN: 82 text bytes, colour, length (aligned)");
 
-constexpr int kHistoryLines = 500;     // lines kept in the history
-constexpr uint16_t kListingRow = 10000; // len marker: a game listing row
-constexpr uint16_t kZaduvLine = 10001;  // len marker: an opening-book line
+constexpr int kHistoryLines = 500;         // lines kept in the history
+constexpr uint16_t kListingRow = 10000;    // len marker: a game listing row
+constexpr uint16_t kZaduvLine = 10001;     // len marker: an opening-book line
 constexpr uint16_t kRemarkPicture = 10002; // len marker: a standard remark picture
 
 extern SCREEN *output_history; // the history, index 0 oldest, 499 newest (501 records)

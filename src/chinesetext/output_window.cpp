@@ -25,17 +25,23 @@ void (*hide_boards)(int) = nullptr;
 void (*restore_screen)(int) = nullptr;
 
 namespace {
-constexpr int kRow = 16;          // pixel rows of a window row
-constexpr int kUpperRows = 24;    // rows 0..23 start above y 382: they share the screen with boards
-constexpr int kHalfColumn = 40;   // first column of the right half
-constexpr int kFieldLast = 1023;  // last position of the input field
-constexpr long kCopyTicks = 273;  // 15 seconds of ticks: the longest selection when logged in
+constexpr int kRow = 16;         // pixel rows of a window row
+constexpr int kUpperRows = 24;   // rows 0..23 start above y 382: they share the screen with boards
+constexpr int kHalfColumn = 40;  // first column of the right half
+constexpr int kFieldLast = 1023; // last position of the input field
+constexpr long kCopyTicks = 273; // 15 seconds of ticks: the longest selection when logged in
 
 char copy_buf[90]; // the text copied last from the window
 
-bool LeftBoard() { return screen_flag == 3 || screen_flag == 5; }
-bool RightBoard() { return screen_flag == 2 || screen_flag == 5; }
-bool MouseCode(unsigned k) { return k >= 1 && k <= kMouseCodeMax; }
+bool LeftBoard() {
+    return screen_flag == 3 || screen_flag == 5;
+}
+bool RightBoard() {
+    return screen_flag == 2 || screen_flag == 5;
+}
+bool MouseCode(unsigned k) {
+    return k >= 1 && k <= kMouseCodeMax;
+}
 
 void RefreshHalves() {
     if (screen_flag_refresh) screen_flag_refresh();
@@ -46,9 +52,15 @@ void Clear(int x1, int y1, int x2, int y2) {
     bar(x1, y1, x2, y2);
 }
 
-int Bottom() { return kRow * OH - 1; }
-bool HasLower() { return OH > kUpperRows; }
-int LineOfRow(int k) { return oh - offset_oh - OH + k; }
+int Bottom() {
+    return kRow * OH - 1;
+}
+bool HasLower() {
+    return OH > kUpperRows;
+}
+int LineOfRow(int k) {
+    return oh - offset_oh - OH + k;
+}
 
 // Text bytes of a line (structured lines: none).
 int TextLength(const SCREEN &line) {
@@ -96,9 +108,12 @@ void ShowLine(int x, int y, int no, int end_col) {
 // Clears the part of window row k that the halves leave to the window.
 void ClearRow(int k) {
     const int y = kRow * k;
-    if (k >= kUpperRows || screen_flag == 0) Clear(0, y, 639, y + kRow - 1);
-    else if (screen_flag == 3) Clear(320, y, 639, y + kRow - 1);
-    else if (screen_flag == 2) Clear(0, y, 319, y + kRow - 1);
+    if (k >= kUpperRows || screen_flag == 0)
+        Clear(0, y, 639, y + kRow - 1);
+    else if (screen_flag == 3)
+        Clear(320, y, 639, y + kRow - 1);
+    else if (screen_flag == 2)
+        Clear(0, y, 319, y + kRow - 1);
 }
 
 // Draws window row k as the halves allow (over what is there).
@@ -121,8 +136,10 @@ void ScrollWindow(int dir) {
     const int bottom = Bottom();
     auto move = [&](int x1, int y1, int x2) {
         if (y1 + kRow > bottom) return;
-        if (dir < 0) ScrollUp(x1, y1, x2, bottom, y1 + kRow);
-        else ScrollDn(x1, y1, x2, bottom, bottom - kRow);
+        if (dir < 0)
+            ScrollUp(x1, y1, x2, bottom, y1 + kRow);
+        else
+            ScrollDn(x1, y1, x2, bottom, bottom - kRow);
     };
     switch (screen_flag) {
     case 0: move(0, 0, 639); break;
@@ -184,8 +201,7 @@ std::string ForInputLine(const std::string &text) {
 
 // Pastes copy_buf, or the desktop clipboard's text when nothing was copied here.
 void Paste() {
-    std::string text = copy_buf[0] ? std::string(copy_buf)
-                                   : plat::Utf8ToBig5(plat::GetClipboard());
+    std::string text = copy_buf[0] ? std::string(copy_buf) : plat::Utf8ToBig5(plat::GetClipboard());
     text = ForInputLine(text);
     if (text.empty()) {
         Beep();
@@ -270,12 +286,16 @@ void PressOnWindow(int button) {
     if (row < 0 || row >= OH || no < 0 || no >= oh) return;
     const SCREEN &line = output_history[no];
     if (line.len == kListingRow) {
-        if (click_listing_row) click_listing_row(x, &line);
-        else Beep();
+        if (click_listing_row)
+            click_listing_row(x, &line);
+        else
+            Beep();
         WaitRelease();
     } else if (line.len == kZaduvLine) {
-        if (click_zaduv_line) click_zaduv_line(&line);
-        else Beep();
+        if (click_zaduv_line)
+            click_zaduv_line(&line);
+        else
+            Beep();
         WaitRelease();
     } else if (line.len == kRemarkPicture && ET_POS == 0) {
         WaitRelease();
@@ -333,9 +353,12 @@ void PrintString(int print) {
         }
         break;
     case 2:
-        if (screen_flag == 0) Clear(0, 0, 639, bottom);
-        else if (screen_flag == 3) Clear(320, 0, 639, upper_end);
-        else if (screen_flag == 2) Clear(0, 0, 319, upper_end);
+        if (screen_flag == 0)
+            Clear(0, 0, 639, bottom);
+        else if (screen_flag == 3)
+            Clear(320, 0, 639, upper_end);
+        else if (screen_flag == 2)
+            Clear(0, 0, 319, upper_end);
         if (screen_flag != 0 && HasLower()) Clear(0, kRow * kUpperRows, 639, bottom);
         [[fallthrough]];
     case 0:
@@ -415,9 +438,13 @@ void FullScreen() {
     if (hide_boards) hide_boards(0);
     if (!screen_flag_refresh) screen_flag = kept_flag;
     RefreshHalves();
-    if (restore_screen) restore_screen(1);
-    else PrintString(2);
+    if (restore_screen)
+        restore_screen(1);
+    else
+        PrintString(2);
 }
 
 // Pasting goes through the editor, which keeps Big5 characters whole in the field and view.
-void InsertInputText(const char *text) { InsertInputString(text); }
+void InsertInputText(const char *text) {
+    InsertInputString(text);
+}

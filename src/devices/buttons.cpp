@@ -22,9 +22,13 @@ namespace {
 int event_x = -1, event_y = -1; // pointer position at the last button event
 
 // The tick clock shifted by one: it counts from program start, and 0 must stay "idle".
-long ClockNow() { return plat::Ticks() + 1; }
+long ClockNow() {
+    return plat::Ticks() + 1;
+}
 
-bool MouseCode(unsigned k) { return k >= 1 && k <= kMouseCodeMax; }
+bool MouseCode(unsigned k) {
+    return k >= 1 && k <= kMouseCodeMax;
+}
 
 // With ET resident the buttons of the bottom strip move up above its status line (once:
 // a moved button is no longer below 430).
@@ -54,8 +58,10 @@ bool On(const ASCIIBUTTON *but, int x, int y) {
 
 void Line(int color, int x1, int y1, int x2, int y2) {
     Setcolor(color);
-    if (y1 == y2) LineX(x1, y1, x2);
-    else LineY(x1, y1, x2, y2);
+    if (y1 == y2)
+        LineX(x1, y1, x2);
+    else
+        LineY(x1, y1, x2, y2);
 }
 
 void Fill(int color, int x1, int y1, int x2, int y2) {

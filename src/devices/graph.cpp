@@ -30,18 +30,30 @@ inline void Plot(int x, int y, unsigned c) {
 }
 } // namespace
 
-void Setcolor(int c) { pixelcolor = (unsigned)c; }
-void setfillstyle(int, int color) { fillcolor = (unsigned)color & 15; }
-void Setwritemode(int mode) { write_mode = (mode >= 0 && mode <= 3) ? mode : 0; }
-void setwritemode(int mode) { Setwritemode(mode); }
-int WriteMode() { return write_mode; }
+void Setcolor(int c) {
+    pixelcolor = (unsigned)c;
+}
+void setfillstyle(int, int color) {
+    fillcolor = (unsigned)color & 15;
+}
+void Setwritemode(int mode) {
+    write_mode = (mode >= 0 && mode <= 3) ? mode : 0;
+}
+void setwritemode(int mode) {
+    Setwritemode(mode);
+}
+int WriteMode() {
+    return write_mode;
+}
 
 void putpixel(int x, int y, int color) {
     Plot(x, y, (unsigned)color);
     plat::frame_dirty = true;
 }
 
-int getpixel(int x, int y) { return plat::frame[y][x] & 15; }
+int getpixel(int x, int y) {
+    return plat::frame[y][x] & 15;
+}
 
 void LineX(int x1, int y, int x2, int) {
     for (int x = x1; x <= x2; x++) Plot(x, y, pixelcolor);
@@ -128,8 +140,10 @@ void getimage(int x1, int y1, int x2, int y2, void *buffer) {
     for (int y = y1; y <= y2; y++) {
         for (int x = x1; x <= x2; x++, n++) {
             uint8_t c = plat::frame[y][x] & 15;
-            if (n % 2 == 0) px[n / 2] = c;
-            else px[n / 2] |= (uint8_t)(c << 4);
+            if (n % 2 == 0)
+                px[n / 2] = c;
+            else
+                px[n / 2] |= (uint8_t)(c << 4);
         }
     }
 }

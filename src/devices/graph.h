@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-extern int MaxX;             // right edge of the screen (639 in graphics)
-extern int MaxY;             // bottom edge of the screen (479 in graphics)
-extern unsigned pixelcolor;  // colour of lines, outlines and pixels
-extern unsigned fillcolor;   // colour of filled boxes (0..15)
-extern unsigned video_addr;  // segment of display memory (0xA000, 0xAE98 under ET kind 7)
+extern int MaxX;            // right edge of the screen (639 in graphics)
+extern int MaxY;            // bottom edge of the screen (479 in graphics)
+extern unsigned pixelcolor; // colour of lines, outlines and pixels
+extern unsigned fillcolor;  // colour of filled boxes (0..15)
+extern unsigned video_addr; // segment of display memory (0xA000, 0xAE98 under ET kind 7)
 
 void Setcolor(int c);
 void setfillstyle(int pattern, int color);

@@ -17,7 +17,8 @@ void (*network_f)() = nullptr;
 
 // The end of the headless event script ends the program through the fatal stop, so that the
 // exit routine prints the last lines of the history.
-static const bool script_end_wired = (plat::script_end = [] { Over("End of script."); }, true);
+static const bool script_end_wired = (
+    plat::script_end = [] { Over("End of script."); }, true);
 
 unsigned GetInput() {
     inc_dec = 0;
@@ -79,16 +80,26 @@ void SetXY(int x, int y) {
     Heap();
 }
 
-void SetMouseXRange(int min, int max) { plat::MouseXRange(min, max); }
-void SetMouseYRange(int min, int max) { plat::MouseYRange(min, max); }
+void SetMouseXRange(int min, int max) {
+    plat::MouseXRange(min, max);
+}
+void SetMouseYRange(int min, int max) {
+    plat::MouseYRange(min, max);
+}
 
 void SetFullRange() {
     SetMouseXRange(0, MaxX);
     SetMouseYRange(0, MaxY);
 }
 
-void Beep() { plat::Tone(200, 4); }
+void Beep() {
+    plat::Tone(200, 4);
+}
 
-void Sleep(unsigned long tick) { plat::SleepTicks(tick); }
+void Sleep(unsigned long tick) {
+    plat::SleepTicks(tick);
+}
 
-unsigned SpecialKey(unsigned k) { return plat::ShiftState() & k; }
+unsigned SpecialKey(unsigned k) {
+    return plat::ShiftState() & k;
+}

@@ -2,16 +2,16 @@
 #pragma once
 
 extern unsigned input_key; // result of the last GetInput: 0, mouse code (<= 50) or key code
-constexpr unsigned kMouseCodeMax = 50;  // input_key values up to this are mouse codes
-constexpr unsigned kKeyWithButton = 50; // input_key of a key typed while a mouse button is down
+constexpr unsigned kMouseCodeMax = 50;    // input_key values up to this are mouse codes
+constexpr unsigned kKeyWithButton = 50;   // input_key of a key typed while a mouse button is down
 constexpr unsigned kInputCancel = 0xFFFF; // input_key set by the button logic: press cancelled
-extern unsigned ascii;     // character of the last key
-extern unsigned scan;      // scan code of the last key, in the high byte
-extern unsigned last_key;  // the last non-zero input_key
-extern unsigned mouse;     // non-zero when a mouse driver is present
-extern int mouse_x, mouse_y; // pointer position at the last reading
-extern int pressed;        // the mouse code of the press being tracked, 0 when none
-extern void (*network_f)(); // the network service routine, null offline
+extern unsigned ascii;                    // character of the last key
+extern unsigned scan;                     // scan code of the last key, in the high byte
+extern unsigned last_key;                 // the last non-zero input_key
+extern unsigned mouse;                    // non-zero when a mouse driver is present
+extern int mouse_x, mouse_y;              // pointer position at the last reading
+extern int pressed;                       // the mouse code of the press being tracked, 0 when none
+extern void (*network_f)();               // the network service routine, null offline
 
 // One poll: the network, then a key, then the mouse buttons; returns input_key.
 unsigned GetInput();

@@ -229,8 +229,10 @@ void Caret(int on) {
 
 void PrintTextScreen(const char *text) {
     static const bool terminal = isatty(STDOUT_FILENO);
-    if (terminal) std::fputs(Big5ToUtf8(text).c_str(), stdout);
-    else std::fputs(text, stdout);
+    if (terminal)
+        std::fputs(Big5ToUtf8(text).c_str(), stdout);
+    else
+        std::fputs(text, stdout);
 }
 
 void SetClipboard(const std::string &utf8) {

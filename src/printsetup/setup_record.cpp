@@ -15,7 +15,7 @@ const uint8_t pallete_map[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61
 const uint8_t color_map[6] = {4, 5, 6, 9, 13, 10};
 
 namespace {
-constexpr const char *kSetupFile = "setup.dat";    // the settings file
+constexpr const char *kSetupFile = "setup.dat";     // the settings file
 constexpr const char *kSetupTemp = "setup.dat.new"; // written first, then renamed over it
 
 struct PaletteException {
@@ -64,13 +64,19 @@ void UnpackSetup(const uint8_t in[362], SETUPDATA &s) {
     std::memcpy(s.reserve, in + kSetupReserveAt, sizeof s.reserve);
 }
 
-void Set1RGB(const uint8_t rgb[3], int reg) { plat::DacWrite(reg, rgb); }
-void Read1RGB(uint8_t rgb[3], int reg) { plat::DacRead(reg, rgb); }
+void Set1RGB(const uint8_t rgb[3], int reg) {
+    plat::DacWrite(reg, rgb);
+}
+void Read1RGB(uint8_t rgb[3], int reg) {
+    plat::DacRead(reg, rgb);
+}
 
 void SetReadRGB(int set) {
     for (int i = 0; i < 16; i++) {
-        if (set) Set1RGB(setup.rgb[i], pallete_map[i]);
-        else Read1RGB(setup.rgb[i], pallete_map[i]);
+        if (set)
+            Set1RGB(setup.rgb[i], pallete_map[i]);
+        else
+            Read1RGB(setup.rgb[i], pallete_map[i]);
     }
 }
 

@@ -30,18 +30,18 @@ struct SETUPDATA {
 
 constexpr size_t kSetupFileSize = 362; // bytes of setup.dat
 // Offsets of the fields in setup.dat.
-constexpr size_t kSetupRgbAt = 5, kSetupPrinterAt = 53, kSetupNoteColorAt = 62,
-                 kSetupBookNoAt = 63, kSetupGameNoAt = 65, kSetupReserveAt = 67;
+constexpr size_t kSetupRgbAt = 5, kSetupPrinterAt = 53, kSetupNoteColorAt = 62, kSetupBookNoAt = 63,
+                 kSetupGameNoAt = 65, kSetupReserveAt = 67;
 static_assert(offsetof(SETUPDATA, rgb) == kSetupRgbAt);
 static_assert(offsetof(SETUPDATA, printer) == kSetupPrinterAt);
 static_assert(offsetof(SETUPDATA, note_color) == kSetupNoteColorAt);
 static_assert(kSetupReserveAt + sizeof(SETUPDATA::reserve) == kSetupFileSize);
 static_assert(kSetupGameNoAt + 2 == kSetupReserveAt && kSetupBookNoAt + 2 == kSetupGameNoAt);
 
-extern SETUPDATA setup;           // the user's settings
-extern uint8_t new_rgb[16][3];    // the palette as loaded or reset
-extern uint8_t old_rgb[16][3];    // the display's palette found at start-up
-extern char save_setup;           // set when book_no or game_no changed; stored at exit
+extern SETUPDATA setup;               // the user's settings
+extern uint8_t new_rgb[16][3];        // the palette as loaded or reset
+extern uint8_t old_rgb[16][3];        // the display's palette found at start-up
+extern char save_setup;               // set when book_no or game_no changed; stored at exit
 extern const uint8_t pallete_map[16]; // colour register behind each colour number
 extern const uint8_t color_map[6];    // colours the setup dialog lets the user change
 

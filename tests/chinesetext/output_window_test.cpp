@@ -23,7 +23,9 @@ namespace {
 
 using Frame = std::vector<uint8_t>;
 
-Frame Snap() { return Frame(&plat::frame[0][0], &plat::frame[0][0] + sizeof plat::frame); }
+Frame Snap() {
+    return Frame(&plat::frame[0][0], &plat::frame[0][0] + sizeof plat::frame);
+}
 
 // The rows y1..y2 of a frame.
 Frame Rows(const Frame &f, int y1, int y2) {
@@ -339,8 +341,11 @@ TEST_F(WindowTest, StructuredLinesGoToTheirOwnDrawing) {
     const struct {
         int oh_rows, flag;
         std::vector<std::pair<int, int>> at; // where the bottom row's line is drawn
-    } cases[] = {{26, 0, {{0, 400}}}, {26, 5, {{0, 400}}}, {24, 3, {{320, 368}}},
-                 {24, 2, {{0, 368}}}, {24, 5, {}}};
+    } cases[] = {{26, 0, {{0, 400}}},
+                 {26, 5, {{0, 400}}},
+                 {24, 3, {{320, 368}}},
+                 {24, 2, {{0, 368}}},
+                 {24, 5, {}}};
     for (const auto &c : cases) {
         for (uint16_t kind : {kListingRow, kZaduvLine, kRemarkPicture}) {
             SetUp();
@@ -389,11 +394,11 @@ TEST_F(WindowTest, ArrowsPageTheView) {
         const char *button;
         int from, to, prompt; // prompt colour after, -1 when nothing happens
     } cases[] = {
-        {"up", "down 1", 0, 1, 15},       {"up", "down 2", 0, 25, 15},
-        {"up", "down 3", 0, m, 15},       {"up", "down 1", m, m, -1},
-        {"up", "down 2", m - 10, m, 15},  {"down", "down 1", 5, 4, 15},
-        {"down", "down 1", 1, 0, 2},      {"down", "down 2", 30, 5, 15},
-        {"down", "down 2", 10, 0, 2},     {"down", "down 3", 100, 0, 2},
+        {"up", "down 1", 0, 1, 15},      {"up", "down 2", 0, 25, 15},
+        {"up", "down 3", 0, m, 15},      {"up", "down 1", m, m, -1},
+        {"up", "down 2", m - 10, m, 15}, {"down", "down 1", 5, 4, 15},
+        {"down", "down 1", 1, 0, 2},     {"down", "down 2", 30, 5, 15},
+        {"down", "down 2", 10, 0, 2},    {"down", "down 3", 100, 0, 2},
         {"down", "down 1", 0, 0, -1},
     };
     for (const auto &c : cases) {
@@ -435,7 +440,8 @@ void WatchSelection() {
 }
 
 TEST_F(WindowTest, DraggingCopiesTheSpanIntoTheInputLine) {
-    const std::string big5 = "ab\xa4\xa4\xa4\xe5" "cd"; // ab中文cd
+    const std::string big5 = "ab\xa4\xa4\xa4\xe5"
+                             "cd"; // ab中文cd
     const struct {
         const char *name;
         std::string line;
@@ -443,22 +449,39 @@ TEST_F(WindowTest, DraggingCopiesTheSpanIntoTheInputLine) {
         std::string copied; // "" when nothing is copied (a beep)
         int y_after = -1;   // where the pointer was held, -1: not checked
     } cases[] = {
-        {"left, 10 to 15", Text(1, 40), {"move 80 40", "down 1", "move 120 40", "up"},
+        {"left, 10 to 15",
+         Text(1, 40),
+         {"move 80 40", "down 1", "move 120 40", "up"},
          Text(1, 40).substr(10, 5)},
-        {"left, back from 10 to 5", Text(1, 40), {"move 80 40", "down 1", "move 40 40", "up"},
+        {"left, back from 10 to 5",
+         Text(1, 40),
+         {"move 80 40", "down 1", "move 40 40", "up"},
          Text(1, 40).substr(5, 5)},
-        {"right beyond column 6 after the prompt", "XQNT% look 12 and more",
-         {"move 96 40", "down 2", "move 120 40", "up"}, "look 12 a"},
-        {"right before column 6 after the prompt", "XQNT% look 12 and more",
-         {"move 24 40", "down 2", "move 120 40", "up"}, "XQNT% look 12 a"},
-        {"right on another line", Text(2, 40), {"move 96 40", "down 2", "move 120 40", "up"},
+        {"right beyond column 6 after the prompt",
+         "XQNT% look 12 and more",
+         {"move 96 40", "down 2", "move 120 40", "up"},
+         "look 12 a"},
+        {"right before column 6 after the prompt",
+         "XQNT% look 12 and more",
+         {"move 24 40", "down 2", "move 120 40", "up"},
+         "XQNT% look 12 a"},
+        {"right on another line",
+         Text(2, 40),
+         {"move 96 40", "down 2", "move 120 40", "up"},
          Text(2, 40).substr(0, 15)},
-        {"past the end of the line", "short line", {"move 16 40", "down 1", "move 300 40", "up"},
+        {"past the end of the line",
+         "short line",
+         {"move 16 40", "down 1", "move 300 40", "up"},
          "ort line"},
-        {"snapped to whole characters", big5, {"move 20 40", "down 1", "move 44 40", "up"},
+        {"snapped to whole characters",
+         big5,
+         {"move 20 40", "down 1", "move 44 40", "up"},
          "\xa4\xa4\xa4\xe5"},
-        {"pointer held near the row", Text(3, 40), {"move 80 40", "down 1", "move 120 300", "up"},
-         Text(3, 40).substr(10, 5), 56},
+        {"pointer held near the row",
+         Text(3, 40),
+         {"move 80 40", "down 1", "move 120 300", "up"},
+         Text(3, 40).substr(10, 5),
+         56},
         {"empty span", Text(1, 40), {"move 80 40", "down 1", "up"}, ""},
     };
     for (const auto &c : cases) {
@@ -522,8 +545,8 @@ TEST_F(WindowTest, AnotherButtonDuringADragCopiesNothing) {
 TEST_F(WindowTest, PressesOnABoardAreLeftToIt) {
     const struct {
         int flag, et, x, y;
-    } cases[] = {{3, 0, 100, 40}, {3, 0, 320, 40}, {2, 0, 400, 40}, {5, 0, 500, 40},
-                 {0, 55, 100, 390}};
+    } cases[] = {
+        {3, 0, 100, 40}, {3, 0, 320, 40}, {2, 0, 400, 40}, {5, 0, 500, 40}, {0, 55, 100, 390}};
     for (const auto &c : cases) {
         SetUp();
         screen_flag = c.flag;
@@ -550,7 +573,7 @@ TEST_F(WindowTest, ClicksOnStructuredLinesGoToTheirOwners) {
         bool hooked;
         int beeps, listing, zaduv;
     } cases[] = {
-        {kListingRow, true, 0, 1, 0}, {kListingRow, false, 1, 0, 0}, {kZaduvLine, true, 0, 0, 1},
+        {kListingRow, true, 0, 1, 0}, {kListingRow, false, 1, 0, 0},    {kZaduvLine, true, 0, 0, 1},
         {kZaduvLine, false, 1, 0, 0}, {kRemarkPicture, false, 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -645,8 +668,10 @@ TEST_F(WindowTest, FullScreenShowsTheWholeWindowWhileHeld) {
     screen_flag_refresh = [] { screen_flag = left_use == 3 ? 3 : 0; };
     hide_boards = [](int hide) {
         hides.push_back(hide);
-        if (hide) kept_use = left_use, left_use = 1;
-        else left_use = kept_use;
+        if (hide)
+            kept_use = left_use, left_use = 1;
+        else
+            left_use = kept_use;
     };
     restore_screen = [](int all) { restores.push_back(all); };
     FillHistory();

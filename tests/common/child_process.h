@@ -5,9 +5,9 @@
 #include <string>
 
 struct ChildResult {
-    int exit_code;      // exit status, or -1 when killed by a signal
-    std::string out;    // what the child wrote on standard output
-    std::string err;    // what the child wrote on standard error
+    int exit_code;   // exit status, or -1 when killed by a signal
+    std::string out; // what the child wrote on standard output
+    std::string err; // what the child wrote on standard error
 };
 
 // Runs fn in a forked child (which must end the process itself, e.g. through Over) and

@@ -18,8 +18,8 @@
 
 namespace {
 
-int actions = 0;         // actions run by the test buttons
-int action_code = -1;    // the held button's pressed as its action saw it
+int actions = 0;      // actions run by the test buttons
+int action_code = -1; // the held button's pressed as its action saw it
 ASCIIBUTTON *acting = nullptr;
 
 void Act() {
@@ -85,10 +85,10 @@ TEST_F(ButtonTest, GetInputReportsKeysAndButtonStates) {
         {{"key 0x1559"}, 0x1559, 0x59, 0x1500},
         {{"move 10 10", "down 1"}, 1, 0, 0},
         {{"down 2"}, 2, 0, 0},
-        {{"down 3"}, 4, 0, 0},                   // both buttons
-        {{"shift 4", "down 1"}, 4, 0, 0},        // one button with Ctrl
-        {{"shift 2", "down 2"}, 4, 0, 0},        // one button with Shift
-        {{"down 1", "key 0x1e61"}, 50, 0, 0},    // a key while a button is down
+        {{"down 3"}, 4, 0, 0},                // both buttons
+        {{"shift 4", "down 1"}, 4, 0, 0},     // one button with Ctrl
+        {{"shift 2", "down 2"}, 4, 0, 0},     // one button with Shift
+        {{"down 1", "key 0x1e61"}, 50, 0, 0}, // a key while a button is down
         {{"down 1", "up"}, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -123,7 +123,7 @@ TEST_F(ButtonTest, PressReleaseAndMovingOff) {
     struct Case {
         const char *name;
         int key;
-        std::vector<std::string> commands; // after "move 120 110"
+        std::vector<std::string> commands;            // after "move 120 110"
         std::vector<std::pair<int, int>> result_face; // per command: result, face
         int actions, code, beeps;
     };
@@ -131,8 +131,13 @@ TEST_F(ButtonTest, PressReleaseAndMovingOff) {
         {"left click", 0x11, {"down 1", "up"}, {{1, 8}, {1, 15}}, 1, 1, 0},
         {"right click", 0x11, {"down 2", "up"}, {{1, 8}, {1, 15}}, 1, 2, 0},
         {"held still", 0x11, {"down 1", "down 1", "up"}, {{1, 8}, {-1, 8}, {1, 15}}, 1, 1, 0},
-        {"moved off", 0x11, {"down 1", "move 200 200", "up"}, {{1, 8}, {-1, 15}, {0, 15}}, 0,
-         -1, 0},
+        {"moved off",
+         0x11,
+         {"down 1", "move 200 200", "up"},
+         {{1, 8}, {-1, 15}, {0, 15}},
+         0,
+         -1,
+         0},
         {"unaccepted code", 0x1, {"down 2", "up"}, {{1, 15}, {0, 15}}, 0, -1, 1},
         {"both added", 0x11, {"down 1", "down 3", "up"}, {{1, 8}, {-1, 15}, {0, 15}}, 0, -1, 1},
     };
@@ -338,8 +343,8 @@ TEST_F(ButtonTest, LabelsAreCentredAndMoveWhenPressed) {
         int show, press;
     };
     // Labels of glyphs that every build of the character set has.
-    const Case cases[] = {{"AB@", 1, 0}, {"AB@", 1, 1}, {"A", 1, 0}, {"A", 1, 4}, {"AB", -1, 0},
-                          {"AB", -1, 1}};
+    const Case cases[] = {{"AB@", 1, 0}, {"AB@", 1, 1}, {"A", 1, 0},
+                          {"A", 1, 4},   {"AB", -1, 0}, {"AB", -1, 1}};
     for (const Case &c : cases) {
         SetUp();
         but.s = c.label;
@@ -389,11 +394,11 @@ TEST_F(ButtonTest, DisplayWindowFrameTitleAndBody) {
     EXPECT_EQ(getpixel(445, 200), 15); // inner white edge x2 - 5
     EXPECT_EQ(getpixel(53, 200), 7);   // light grey outlines
     EXPECT_EQ(getpixel(54, 200), 7);
-    EXPECT_EQ(getpixel(55, 200), 8);   // dark grey between
-    EXPECT_EQ(getpixel(200, 200), 3);  // body
-    EXPECT_EQ(getpixel(440, 80), 1);   // title bar
-    EXPECT_EQ(getpixel(440, 90), 3);   // below it, the body
-    EXPECT_EQ(getpixel(57, 68), 15);   // QUIT_BUT drawn raised at the bar's left end
+    EXPECT_EQ(getpixel(55, 200), 8);  // dark grey between
+    EXPECT_EQ(getpixel(200, 200), 3); // body
+    EXPECT_EQ(getpixel(440, 80), 1);  // title bar
+    EXPECT_EQ(getpixel(440, 90), 3);  // below it, the body
+    EXPECT_EQ(getpixel(57, 68), 15);  // QUIT_BUT drawn raised at the bar's left end
     // The title in white, centred.
     const int tx = 50 + 6 + (400 - 13 - 32) / 2;
     auto drawn = Colour(15, tx - 8, 70, tx + 48, 86);

@@ -88,7 +88,9 @@ TEST_F(GraphTest, FillColourAndWriteModeAreMasked) {
 }
 
 TEST_F(GraphTest, WriteModesCombineWithThePixel) {
-    struct Case { int mode, before, color, after; };
+    struct Case {
+        int mode, before, color, after;
+    };
     const Case cases[] = {{0, 6, 9, 9}, {1, 6, 3, 5}, {2, 6, 9, 15}, {3, 6, 12, 4}, {9, 6, 9, 9}};
     for (const Case &c : cases) {
         plat::frame[3][3] = (uint8_t)c.before;

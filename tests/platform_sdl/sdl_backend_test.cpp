@@ -211,4 +211,6 @@ TEST_F(Sdl, BeepWithoutASoundCard) {
 } // namespace
 
 // The system's SDL video and audio drivers keep allocations until exit: no leak report here.
-extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char *__asan_default_options() {
+    return "detect_leaks=0";
+}

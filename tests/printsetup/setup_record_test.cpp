@@ -43,10 +43,10 @@ TEST_F(SetupTest, FirstStartWritesDefaults) {
     EXPECT_EQ(at(56), 2); // prn_move_font
     EXPECT_EQ(at(62), 2); // note_color
     // The display's palette with the six exceptions.
-    const uint8_t expected[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {63, 21, 21}, {63, 63, 63},
-        {0, 0, 0},    {42, 42, 42}, {21, 21, 21}, {63, 63, 63}, {0, 0, 0},    {21, 63, 63},
-        {63, 21, 21}, {63, 49, 0},  {63, 63, 21}, {63, 63, 63}};
+    const uint8_t expected[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                     {63, 21, 21}, {63, 63, 63}, {0, 0, 0},    {42, 42, 42},
+                                     {21, 21, 21}, {63, 63, 63}, {0, 0, 0},    {21, 63, 63},
+                                     {63, 21, 21}, {63, 49, 0},  {63, 63, 21}, {63, 63, 63}};
     for (int c = 0; c < 16; c++)
         for (int k = 0; k < 3; k++) EXPECT_EQ(at(5 + 3 * c + k), expected[c][k]) << c << k;
     for (size_t i = 63; i < 362; i++) ASSERT_EQ(at(i), 0) << i;
