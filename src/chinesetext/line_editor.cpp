@@ -186,20 +186,17 @@ void Cursor(int X, int Y, int xx, int minx, int chg) {
 }
 
 void ShowInputText(const char *buf, int max_len) {
-    char line[90];
+    // Everything from the view start on is drawn; the screen's edge ends it (the last column
+    // shows in part).
+    constexpr int kMostColumns = 80;
+    char line[kMostColumns + 1];
     int start = ViewStart(), n = 0;
     if (start < 0) start = 0;
     if (login == kAskingPassword) {
         int end = TextEnd(buf, max_len);
-        for (int i = start; i < max_len && n <= X1; i++) line[n++] = i < end ? '*' : ' ';
+        for (int i = start; i < end && n < kMostColumns; i++) line[n++] = '*';
     } else {
-        for (int i = start; i < max_len && buf[i];) {
-            int w = Width(buf, i, max_len);
-            if (n + w > X1 + 1) break;
-            std::memcpy(line + n, buf + i, (size_t)w);
-            n += w;
-            i += w;
-        }
+        for (int i = start; i < max_len && buf[i] && n < kMostColumns; i++) line[n++] = buf[i];
     }
     line[n] = 0;
     ShowString(FieldX(), inp_y, line, 14);

@@ -210,6 +210,30 @@ TEST_F(EditorTest, VisiblePartIsDrawnFromTheViewStart) {
     EXPECT_EQ(getpixel(INPUT_LEFT + 2 + 8 * 72, inp_y + 19), 15) << "insert-mode cursor";
 }
 
+TEST_F(EditorTest, VisiblePartRunsToTheScreenEdge) {
+    // 80 characters seen from the start: columns 0..72 whole, column 73 cut at the edge. The
+    // same for the stars of a password.
+    for (int password : {0, 1}) {
+        SCOPED_TRACE(password ? "password" : "text");
+        login = password ? 2 : -1;
+        StringStart(key_buf, kFieldLength, 2);
+        std::string line(80, 'B');
+        Play(line + "{Home}");
+        auto drawn = LineRows();
+        std::memset(plat::frame, 0, sizeof plat::frame);
+        ShowPrompt(2);
+        Cursor(INPUT_LEFT + 2, inp_y + 1, 0, 0, 1);
+        ShowString(INPUT_LEFT + 2, inp_y, password ? std::string(80, '*').c_str() : line.c_str(),
+                   14);
+        EXPECT_EQ(drawn, LineRows());
+        bool edge = false;
+        for (int y = inp_y; y < inp_y + 15; y++)
+            for (int x = INPUT_LEFT + 2 + 8 * (X1 + 1); x < plat::kWidth; x++)
+                edge |= plat::frame[y][x] == 14;
+        EXPECT_TRUE(edge) << "the character in column X1 + 1 shows in part";
+    }
+}
+
 TEST_F(EditorTest, CursorShapeFollowsInsertMode) {
     Play("ab");
     int x = INPUT_LEFT + 2 + 8 * 2;
