@@ -1,11 +1,12 @@
 // Interface of the connection tests' helpers: a scripted server peer on a loopback socket, the
-// client programs run as child processes in a working directory, and the in-process client
-// state reset for the line reader's tests.
+// working directory of the client programs (run with common/client_programs.h), and the
+// in-process client state reset for the line reader's tests.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
+
+#include "common/client_programs.h"
 
 // A server the test speaks for: listens on a loopback address, accepts one client.
 class Peer {
@@ -36,34 +37,9 @@ class Peer {
     size_t used_ = 0;
 };
 
-// One run of xqclient or xqclientw, headless, in a working directory.
-class ClientRun {
-  public:
-    ~ClientRun();
-    // Starts build/<program> with the arguments; extra environment in env; its output goes to
-    // files of the working directory.
-    void Start(const std::string &program, const std::vector<std::string> &args,
-               const std::map<std::string, std::string> &env = {});
-    // Waits for the end: the exit status, or -1 after the time-out (the child is then killed).
-    int Wait(double seconds = 30);
-    std::string out() const; // what the program printed on standard output
-    std::string err() const;
-    int pid() const { return pid_; }
-
-  private:
-    int pid_ = -1;
-    std::string dir_;
-};
-
 // A fresh working directory for the programs (the current directory is left unchanged):
 // font.24, config.tel and NETWORK.CFG with short time-outs; returns its path.
 std::string MakeWorkDir();
-// Writes the event script of a run into the working directory; returns its path.
-std::string WriteScript(const std::string &dir, const std::string &script);
-// The lines of the final text a program printed (the last 24 history lines, an empty line,
-// the final message), without the line ends.
-std::vector<std::string> OutputLines(const std::string &out);
-
 // The in-process client, as the start-up leaves it before the first server byte: the history
 // allocated, the screen built, login -1, the connection a real loopback socket whose far end
 // is peer_fd (what SendCmd sends can be read there).

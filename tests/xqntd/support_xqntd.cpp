@@ -196,8 +196,8 @@ void Peer::Send(std::string_view bytes) {
     }
 }
 
-std::string Peer::ReadUntil(std::string_view text) {
-    auto end = Clock::now() + kDeadline;
+std::string Peer::ReadUntil(std::string_view text, int seconds) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         size_t at = pending.find(text);
         if (at != std::string::npos) {

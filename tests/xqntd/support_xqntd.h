@@ -60,8 +60,8 @@ struct Peer {
     bool Connect(int port);
     void Send(std::string_view bytes);
     // Everything up to and including the next occurrence of the text; fails the test (and
-    // gives what came) when it does not arrive before a deadline.
-    std::string ReadUntil(std::string_view text);
+    // gives what came) when it does not arrive within the seconds.
+    std::string ReadUntil(std::string_view text, int seconds = 10);
     // Everything up to the end of the connection; fails the test when it does not end.
     std::string ReadToEnd();
     void Close();
