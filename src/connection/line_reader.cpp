@@ -251,7 +251,7 @@ int GetLine(char **position, int *remaining) {
     while (left > 0) {
         unsigned char ch = (unsigned char)*p++;
         left--;
-        if (ch == '\r' || ch == 0) continue; // NUL is telnet padding
+        if (ch == '\r') continue;
         if (ch == 7) {
             Beep();
             continue;
@@ -281,6 +281,7 @@ int GetLine(char **position, int *remaining) {
             head_buf[head_ndx] = 0;
             continue;
         }
+        if (ch == 0) continue; // NUL is telnet padding (as an option byte it is BINARY, above)
         if (!Store((char)ch) || ch != ' ') continue;
         if (head_ndx == 6 && StartsWith(head_buf, "XQNT%")) {
             begin_pos = kPromptLine;

@@ -159,6 +159,15 @@ TEST_F(LineReader, TelnetDoAnsweredAndHiddenBeforeTheLogin) {
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(Line(0), "abcd");
     EXPECT_EQ(login, 2);
+    // Option 0 (BINARY) is a NUL byte: still the option, not padding to drop.
+    login = -1;
+    Feed(std::string("\xFF\xFD\0Login: ", 10));
+    EXPECT_EQ(Sent(), kTelnetAnswer);
+    EXPECT_EQ(login, 1);
+    EXPECT_STREQ(prompt_mark, "Login name: ");
+    Feed(std::string("\xFF\xFB\0x\0y\n", 7));
+    EXPECT_EQ(Line(0), "xy");
+    EXPECT_EQ(login, 2);
 }
 
 TEST_F(LineReader, TelnetCommandSplitAcrossReads) {
