@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/game_lines.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
+#include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "shared/pubvar.h"
@@ -101,6 +103,15 @@ void UserMessage() {
         return;
     }
     InsertHistory(head_buf, 3);
+    // With the Chinese system present and a board on the left, the message is also shown on the
+    // status line at the bottom of the screen.
+    if (ET_POS && (screen_flag == 3 || screen_flag == 5)) {
+        HideMouse();
+        setfillstyle(1, 1);
+        bar(0, 464, MaxX, MaxY);
+        ShowString(1, 464, head_buf, 14);
+        ShowMouse();
+    }
 }
 
 // The first line of an answer whose first word ends in ':' (text from offset n on).
