@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/game_lines.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
+#include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "shared/pubvar.h"
@@ -101,6 +103,15 @@ void UserMessage() {
         return;
     }
     InsertHistory(head_buf, 3);
+    // With the Chinese system present and a board on the left, the message is also shown on the
+    // status line at the bottom of the screen.
+    if (ET_POS && (screen_flag == 3 || screen_flag == 5)) {
+        HideMouse();
+        setfillstyle(1, 1);
+        bar(0, 464, MaxX, MaxY);
+        ShowString(1, 464, head_buf, 14);
+        ShowMouse();
+    }
 }
 
 // The first line of an answer whose first word ends in ':' (text from offset n on).
@@ -251,7 +262,7 @@ int GetLine(char **position, int *remaining) {
     while (left > 0) {
         unsigned char ch = (unsigned char)*p++;
         left--;
-        if (ch == '\r' || ch == 0) continue; // NUL is telnet padding
+        if (ch == '\r') continue;
         if (ch == 7) {
             Beep();
             continue;
@@ -281,6 +292,7 @@ int GetLine(char **position, int *remaining) {
             head_buf[head_ndx] = 0;
             continue;
         }
+        if (ch == 0) continue; // NUL is telnet padding (as an option byte it is BINARY, above)
         if (!Store((char)ch) || ch != ' ') continue;
         if (head_ndx == 6 && StartsWith(head_buf, "XQNT%")) {
             begin_pos = kPromptLine;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "common/child_process.h"
@@ -159,6 +160,15 @@ TEST_F(LineReader, TelnetDoAnsweredAndHiddenBeforeTheLogin) {
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(Line(0), "abcd");
     EXPECT_EQ(login, 2);
+    // Option 0 (BINARY) is a NUL byte: still the option, not padding to drop.
+    login = -1;
+    Feed(std::string("\xFF\xFD\0Login: ", 10));
+    EXPECT_EQ(Sent(), kTelnetAnswer);
+    EXPECT_EQ(login, 1);
+    EXPECT_STREQ(prompt_mark, "Login name: ");
+    Feed(std::string("\xFF\xFB\0x\0y\n", 7));
+    EXPECT_EQ(Line(0), "xy");
+    EXPECT_EQ(login, 2);
 }
 
 TEST_F(LineReader, TelnetCommandSplitAcrossReads) {
@@ -310,6 +320,34 @@ TEST_F(LineReader, MessagesFromUsers) {
     Feed("!notice\n{brace}\n");
     EXPECT_EQ(Colour(1), 2);
     EXPECT_EQ(Colour(0), 7);
+}
+
+TEST_F(LineReader, MessageOnTheStatusLineWithABoardOnTheLeft) {
+    LoggedIn();
+    // The bottom 16 rows: how many pixels have colour 1 and colour 14.
+    auto count = [](int colour) {
+        int n = 0;
+        for (int y = 464; y < 480; y++)
+            for (int x = 0; x < 640; x++) n += plat::frame[y][x] == colour;
+        return n;
+    };
+    const struct {
+        int et_pos, flag;
+        bool shown;
+    } cases[] = {{55, 3, true}, {55, 5, true}, {55, 2, false}, {0, 3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.et_pos * 10 + c.flag);
+        for (int y = 464; y < 480; y++) std::memset(plat::frame[y], 0, 640);
+        ET_POS = c.et_pos;
+        screen_flag = c.flag;
+        Feed("#bob:: hello\n");
+        ET_POS = 0;
+        screen_flag = 0;
+        EXPECT_EQ(Line(0), "#bob:: hello");
+        EXPECT_EQ(Colour(0), 3);
+        EXPECT_EQ(count(14) > 0, c.shown);
+        EXPECT_EQ(count(1) + count(14), c.shown ? 640 * 16 : 0);
+    }
 }
 
 TEST_F(LineReader, MarkedLinesBeforeTheLogin) {
