@@ -233,15 +233,20 @@ void DealLine(int r) {
 
 // Before the login, the incomplete line at the end of a read is shown at once (the banner and
 // questions that come without a line end); the next text that begins the same way replaces it.
-void ShowIncompleteLine() {
+// Characters of head_buf that can be shown: without a telnet command whose option byte has not
+// arrived yet, and without a Big5 character whose second byte has not.
+int ShownPart(int limit) {
     int n = head_ndx;
-    // A telnet command whose option byte has not arrived yet is not shown.
     if (n >= 1 && (unsigned char)head_buf[n - 1] == kIac)
         n--;
     else if (n >= 2 && (unsigned char)head_buf[n - 2] == kIac &&
              (unsigned char)head_buf[n - 1] >= kWill)
         n -= 2;
-    n = WholeCharacters(head_buf, n, 80);
+    return WholeCharacters(head_buf, n, limit);
+}
+
+void ShowIncompleteLine() {
+    int n = ShownPart(80);
     if (n <= 0) return;
     char shown[81];
     std::memcpy(shown, head_buf, (size_t)n);
@@ -252,6 +257,16 @@ void ShowIncompleteLine() {
 }
 
 } // namespace
+
+void ShowUnfinishedLine() {
+    if (head_ndx <= 0) return;
+    int n = ShownPart(head_ndx);
+    if (n <= 0) return;
+    char shown[sizeof head_buf];
+    std::memcpy(shown, head_buf, (size_t)n);
+    shown[n] = 0;
+    InsertHistory(shown, 7);
+}
 
 int GetLine(char **position, int *remaining) {
     Heap();

@@ -27,6 +27,9 @@ constexpr int kPlainLine = -6;    // an ordinary line
 // prompt is recognised; both are updated. Returns 0 when the bytes ran out first, else the
 // class of the line.
 int GetLine(char **position, int *remaining);
+// Shows the line the server had not ended when the connection closed (without a pending
+// telnet command or half a Big5 character).
+void ShowUnfinishedLine();
 // Handles the count bytes just read into buffer: every line they complete, then (before the
 // login) the incomplete line at their end.
 void HandleRead(int count);

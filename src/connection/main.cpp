@@ -43,6 +43,6 @@ int main(int argc, char **argv) {
         StartConnection();
     while (network_status == 0) Commander();
     // A line the server did not end before the connection closed is shown all the same.
-    if (head_ndx > 0) InsertHistory(head_buf, 7);
+    ShowUnfinishedLine();
     EndProgram();
 }

@@ -418,3 +418,25 @@ TEST_F(LineReader, AnyBytesAreSafe) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(LineReader, UnfinishedLineAtTheCloseIsShownWithoutHalfCharacters) {
+    const struct {
+        const char *bytes;
+        const char *shown;
+    } cases[] = {
+        {"bye", "bye"},
+        {"bye \xA4\xA4\xA4", "bye \xA4\xA4"}, // a Big5 lead byte without its trail
+        {"bye\xFF", "bye"},                  // a telnet command without its verb
+        {"bye\xFF\xFD", "bye"},              // ... or without its option
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        LoggedIn();
+        Feed("done\n");
+        Feed(c.bytes);
+        ShowUnfinishedLine();
+        EXPECT_EQ(Line(0), c.shown) << c.bytes;
+    }
+}
+} // namespace
