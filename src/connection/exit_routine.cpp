@@ -104,7 +104,11 @@ void RestoreScreen(int all) {
 }
 
 void OverPrint(const char *message) {
-    if (save_setup) SaveLoadResetSetup(1);
+    // Cleared first: a store that fails comes back here through Over, and must not retry.
+    if (save_setup) {
+        save_setup = 0;
+        SaveLoadResetSetup(1);
+    }
     closegraph();
     if (output_history) {
         int first = oh - 24;

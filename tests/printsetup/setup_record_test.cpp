@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "common/child_process.h"
 #include "devices/memio.h"
@@ -98,6 +99,20 @@ TEST_F(SetupTest, StoreWritesTheWholeRecordEvenWhenTheFileWasRemoved) {
     EXPECT_EQ(bytes[63], 7);
     EXPECT_EQ(bytes[5 + 12], 11);
     EXPECT_EQ(ReadFile("setup.dat.new"), "");
+}
+
+TEST_F(SetupTest, AStoreThatFailsAtExitStopsOnceWithItsMessage) {
+    // A directory in the way: the new file cannot be renamed over it (also when run as root).
+    mkdir("setup.dat", 0777);
+    WriteFile("setup.dat/kept", "x");
+    ChildResult r = RunInChild([] {
+        SaveLoadResetSetup(-2);
+        save_setup = 1;
+        Over("bye");
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 400);
+    EXPECT_NE(r.out.find("\nSave Lost or Save Error\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("bye"), std::string::npos) << r.out;
 }
 
 TEST_F(SetupTest, ShortFileStops) {
