@@ -1,6 +1,8 @@
 // The DOS file services: native paths, patterns, renames, lengths and free space.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +119,9 @@ TEST_F(Files, TruncateAndLengthCountBufferedBytes) {
 TEST_F(Files, FreeSpace) {
     long long free = plat::FreeSpace(dir.string().c_str());
     EXPECT_GT(free, 0);
-    EXPECT_EQ(free, (long long)fs::space(dir).available);
+    // Other processes write to the same disk meanwhile: the two readings agree within 64 MiB.
+    long long other = (long long)fs::space(dir).available;
+    EXPECT_LT(std::llabs(free - other), 64ll << 20) << free << " " << other;
     EXPECT_GT(plat::FreeSpace(""), 0); // the current directory
     EXPECT_EQ(plat::FreeSpace("/nonexistent-dir"), -1);
 }
