@@ -109,10 +109,11 @@ void OverPrint(const char *message) {
     if (output_history) {
         int first = oh - 24;
         if (first < 0) first = 0;
+        // One text row each; the message's own line end closes the last row.
         for (int i = first; i < oh; i++) {
             const SCREEN &line = output_history[i];
+            if (i > first) plat::PrintTextScreen("\n");
             if (line.len < kListingRow) plat::PrintTextScreen(line.s);
-            plat::PrintTextScreen("\n");
         }
     }
     plat::PrintTextScreen("\n");

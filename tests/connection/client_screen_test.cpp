@@ -206,13 +206,14 @@ TEST_F(ClientScreen, ExitRoutinePrintsTheLast24Lines) {
     });
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines = OutputLines(r.out);
-    ASSERT_EQ(lines.size(), 26u);
+    // Text rows 1 to 24, and the message on the row after the last.
+    ASSERT_EQ(lines.size(), 25u) << r.out;
     EXPECT_EQ(lines[0], "line 478");
     EXPECT_EQ(lines[21], "line 499");
     EXPECT_EQ(lines[22], "");
     EXPECT_EQ(lines[23], "last");
-    EXPECT_EQ(lines[24], "");
-    EXPECT_EQ(lines[25], "The end.");
+    EXPECT_EQ(lines[24], "The end.");
+    EXPECT_EQ(r.out.substr(r.out.size() - 15), "\nlast\nThe end.\n");
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(MainLoop, QuitButtonOffline) {
     std::vector<std::string> lines = OutputLines(r.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "");
-    EXPECT_EQ(lines[lines.size() - 3], "XQNT% quit");
+    EXPECT_EQ(lines[lines.size() - 2], "XQNT% quit");
 }
 
 TEST_F(MainLoop, QuitButtonRightClickClosesAtOnce) {
@@ -213,7 +213,7 @@ TEST_F(MainLoop, CtrlCEndsWithoutSending) {
     EXPECT_EQ(Sent(), "");
     std::vector<std::string> lines = OutputLines(r.out);
     EXPECT_EQ(lines.back(), "User break program.");
-    EXPECT_EQ(lines.size(), 26u); // 24 history lines, the empty line, the message
+    EXPECT_EQ(lines.size(), 25u); // 24 history lines, the message
 }
 
 TEST_F(MainLoop, HelpButtonShowsTheHelpFile) {
