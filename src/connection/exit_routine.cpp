@@ -62,6 +62,7 @@ void ClientTerminal(int client) {
     offset_oh = 0;
     screen_flag = 0;
     send_no = 0;
+    if (screen_flag_refresh) screen_flag_refresh();
     setfillstyle(1, 0);
     bar(0, 16 * OH, MaxX, MaxY);
     ShowET_StatusLine();
@@ -84,6 +85,7 @@ void RestoreScreen(int all) {
     Caret(0);
     show_input_mode();
     ShowET_StatusLine();
+    if (screen_flag_refresh) screen_flag_refresh();
     if (all) {
         HideMouse();
         setfillstyle(1, 0);

@@ -94,6 +94,15 @@ TEST_F(ClientScreen, RestoreScreenRedrawsEverything) {
     EXPECT_TRUE(drawn);
 }
 
+TEST_F(ClientScreen, RestoringRecomputesTheBoardHalves) {
+    static int refreshed;
+    refreshed = 0;
+    screen_flag_refresh = [] { refreshed++; };
+    RestoreScreen(0); // the output window is not drawn: the halves are asked all the same
+    EXPECT_EQ(refreshed, 1);
+    screen_flag_refresh = nullptr;
+}
+
 TEST_F(ClientScreen, CommandFileMakesButtons) {
     struct Case {
         const char *name;

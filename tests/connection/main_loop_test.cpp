@@ -138,6 +138,20 @@ TEST_F(MainLoop, OfflineNothingIsSent) {
     EXPECT_EQ(InputLine(), "");
 }
 
+TEST_F(MainLoop, TheBoardHalvesAreBroughtUpToDateForEveryEvent) {
+    LogIn();
+    static int refreshed;
+    refreshed = 0;
+    screen_flag_refresh = [] { refreshed++; };
+    Run("");
+    EXPECT_EQ(refreshed, 0); // passes without an event leave them
+    Run("key 0x1E01\n");
+    EXPECT_EQ(refreshed, 1);
+    Run("click 50 300 1\n");
+    EXPECT_GE(refreshed, 2);
+    screen_flag_refresh = nullptr;
+}
+
 TEST_F(MainLoop, KeysBelow100OnlyBeep) {
     LogIn();
     int beeps = plat::beep_count;
