@@ -62,6 +62,7 @@ void ClientTerminal(int client) {
     offset_oh = 0;
     screen_flag = 0;
     send_no = 0;
+    if (screen_flag_refresh) screen_flag_refresh();
     setfillstyle(1, 0);
     bar(0, 16 * OH, MaxX, MaxY);
     ShowET_StatusLine();
@@ -84,6 +85,7 @@ void RestoreScreen(int all) {
     Caret(0);
     show_input_mode();
     ShowET_StatusLine();
+    if (screen_flag_refresh) screen_flag_refresh();
     if (all) {
         HideMouse();
         setfillstyle(1, 0);
@@ -113,10 +115,11 @@ void OverPrint(const char *message) {
     if (output_history) {
         int first = oh - 24;
         if (first < 0) first = 0;
+        // One text row each; the message's own line end closes the last row.
         for (int i = first; i < oh; i++) {
             const SCREEN &line = output_history[i];
+            if (i > first) plat::PrintTextScreen("\n");
             if (line.len < kListingRow) plat::PrintTextScreen(line.s);
-            plat::PrintTextScreen("\n");
         }
     }
     plat::PrintTextScreen("\n");

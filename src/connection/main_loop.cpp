@@ -118,6 +118,7 @@ void KeyEvent() {
 void Commander() {
     GetInput();
     if (input_key == 0 && pressed == 0) return;
+    if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {
         MouseEvent();
         return;

@@ -26,6 +26,6 @@ class ClientRun {
 
 // Writes the event script of a run into the working directory; returns its path.
 std::string WriteScript(const std::string &dir, const std::string &script);
-// The lines of the final text a program printed (the last 24 history lines, an empty line,
-// the final message), without the line ends.
+// The lines of the final text a program printed (the last 24 history lines, then the final
+// message), without the line ends.
 std::vector<std::string> OutputLines(const std::string &out);

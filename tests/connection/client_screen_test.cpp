@@ -94,6 +94,15 @@ TEST_F(ClientScreen, RestoreScreenRedrawsEverything) {
     EXPECT_TRUE(drawn);
 }
 
+TEST_F(ClientScreen, RestoringRecomputesTheBoardHalves) {
+    static int refreshed;
+    refreshed = 0;
+    screen_flag_refresh = [] { refreshed++; };
+    RestoreScreen(0); // the output window is not drawn: the halves are asked all the same
+    EXPECT_EQ(refreshed, 1);
+    screen_flag_refresh = nullptr;
+}
+
 TEST_F(ClientScreen, CommandFileMakesButtons) {
     struct Case {
         const char *name;
@@ -206,13 +215,14 @@ TEST_F(ClientScreen, ExitRoutinePrintsTheLast24Lines) {
     });
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines = OutputLines(r.out);
-    ASSERT_EQ(lines.size(), 26u);
+    // Text rows 1 to 24, and the message on the row after the last.
+    ASSERT_EQ(lines.size(), 25u) << r.out;
     EXPECT_EQ(lines[0], "line 478");
     EXPECT_EQ(lines[21], "line 499");
     EXPECT_EQ(lines[22], "");
     EXPECT_EQ(lines[23], "last");
-    EXPECT_EQ(lines[24], "");
-    EXPECT_EQ(lines[25], "The end.");
+    EXPECT_EQ(lines[24], "The end.");
+    EXPECT_EQ(r.out.substr(r.out.size() - 15), "\nlast\nThe end.\n");
 }
 
 } // namespace

@@ -124,25 +124,24 @@ TEST_F(CommandLine, UsageForWrongCommandLines) {
     for (const auto &args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         std::vector<std::string> lines = OutputLines(Refused(args));
-        ASSERT_GE(lines.size(), 7u);
+        ASSERT_GE(lines.size(), 6u);
         size_t n = lines.size();
         EXPECT_EQ(lines[n - 1], "US1 server: *.exe 127.0.0.1 5555");
-        EXPECT_EQ(lines[n - 2], "");
-        EXPECT_EQ(lines[n - 3], "Or Usage: *.exe -login_name           for off line use.");
-        EXPECT_EQ(lines[n - 4], "US server: *.exe 127.0.0.1 5555");
-        EXPECT_EQ(lines[n - 5], "PASS means password.");
-        EXPECT_EQ(lines[n - 6],
+        EXPECT_EQ(lines[n - 2], "Or Usage: *.exe -login_name           for off line use.");
+        EXPECT_EQ(lines[n - 3], "US server: *.exe 127.0.0.1 5555");
+        EXPECT_EQ(lines[n - 4], "PASS means password.");
+        EXPECT_EQ(lines[n - 5],
                   "Usage: *.exe NAME login_name PASS my_password ip_address port_num");
-        EXPECT_EQ(lines[n - 7], "Arguments needed.");
+        EXPECT_EQ(lines[n - 6], "Arguments needed.");
     }
 }
 
 TEST_F(CommandLine, KeywordWithoutValueIsLost) {
     std::vector<std::string> lines = OutputLines(Refused({"h", "1", "name"}));
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines[lines.size() - 8], "NAME lost.");
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[lines.size() - 7], "NAME lost.");
     lines = OutputLines(Refused({"pass"}));
-    EXPECT_EQ(lines[lines.size() - 8], "PASS lost.");
+    EXPECT_EQ(lines[lines.size() - 7], "PASS lost.");
     // The colour of the loss and of the usage lines.
     ChildResult r = RunInChild([] {
         std::vector<char *> argv{const_cast<char *>("xqclient"), const_cast<char *>("NAME")};

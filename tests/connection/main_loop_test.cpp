@@ -138,6 +138,20 @@ TEST_F(MainLoop, OfflineNothingIsSent) {
     EXPECT_EQ(InputLine(), "");
 }
 
+TEST_F(MainLoop, TheBoardHalvesAreBroughtUpToDateForEveryEvent) {
+    LogIn();
+    static int refreshed;
+    refreshed = 0;
+    screen_flag_refresh = [] { refreshed++; };
+    Run("");
+    EXPECT_EQ(refreshed, 0); // passes without an event leave them
+    Run("key 0x1E01\n");
+    EXPECT_EQ(refreshed, 1);
+    Run("click 50 300 1\n");
+    EXPECT_GE(refreshed, 2);
+    screen_flag_refresh = nullptr;
+}
+
 TEST_F(MainLoop, KeysBelow100OnlyBeep) {
     LogIn();
     int beeps = plat::beep_count;
@@ -183,7 +197,7 @@ TEST_F(MainLoop, QuitButtonOffline) {
     std::vector<std::string> lines = OutputLines(r.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "");
-    EXPECT_EQ(lines[lines.size() - 3], "XQNT% quit");
+    EXPECT_EQ(lines[lines.size() - 2], "XQNT% quit");
 }
 
 TEST_F(MainLoop, QuitButtonRightClickClosesAtOnce) {
@@ -213,7 +227,7 @@ TEST_F(MainLoop, CtrlCEndsWithoutSending) {
     EXPECT_EQ(Sent(), "");
     std::vector<std::string> lines = OutputLines(r.out);
     EXPECT_EQ(lines.back(), "User break program.");
-    EXPECT_EQ(lines.size(), 26u); // 24 history lines, the empty line, the message
+    EXPECT_EQ(lines.size(), 25u); // 24 history lines, the message
 }
 
 TEST_F(MainLoop, HelpButtonShowsTheHelpFile) {

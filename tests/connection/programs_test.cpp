@@ -70,9 +70,8 @@ TEST_P(Programs, LoginCommandsAndTheServerClosing) {
     EXPECT_EQ(run.Wait(), 0) << run.err();
     std::string out = run.out();
     std::vector<std::string> lines = OutputLines(out);
-    ASSERT_EQ(lines.size(), 26u) << out;
-    EXPECT_EQ(lines[25], ""); // the final message is empty
-    EXPECT_EQ(lines[24], "");
+    ASSERT_EQ(lines.size(), 25u) << out;
+    EXPECT_EQ(lines[24], ""); // the final message is empty
     EXPECT_EQ(lines[23], "Goodbye.");
     EXPECT_EQ(lines[22], "XQNT% ");
     EXPECT_EQ(lines[21], "2 users: alice bob");
@@ -115,8 +114,8 @@ TEST_P(Programs, CtrlCEndsTheProgram) {
     peer.Send("Login as carol\r\nXQNT% ");
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u);
-    EXPECT_EQ(lines[25], "User break program.");
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[24], "User break program.");
     EXPECT_EQ(lines[23], "XQNT% ");
     EXPECT_EQ(peer.ReadToEnd(), ""); // closed, and nothing was sent for Ctrl-C
 }
@@ -134,10 +133,10 @@ TEST_P(Programs, QuitButton) {
     peer.Close();
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u);
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[23], "Bye.");
     EXPECT_EQ(lines[22], "XQNT% quit");
-    EXPECT_EQ(lines[25], "");
+    EXPECT_EQ(lines[24], "");
 }
 
 TEST_P(Programs, QuitButtonRightClickClosesAtOnce) {
@@ -163,7 +162,7 @@ TEST_P(Programs, ConnectionClosedInTheMiddleOfALine) {
     peer.Close();
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u);
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[23], "Server shutting do"); // the rest of the line is shown at the end
 }
 
@@ -178,12 +177,12 @@ TEST_P(Programs, ConnectionRefused) {
     std::vector<std::string> lines = OutputLines(run.out());
     ASSERT_GE(lines.size(), 3u);
     if (ncsa()) {
-        EXPECT_EQ(lines[lines.size() - 4], "Connecting to 127.0.0.1");
-        EXPECT_EQ(lines[lines.size() - 3], "Disconnected. 'connect_sock' returned -111.");
+        EXPECT_EQ(lines[lines.size() - 3], "Connecting to 127.0.0.1");
+        EXPECT_EQ(lines[lines.size() - 2], "Disconnected. 'connect_sock' returned -111.");
         EXPECT_EQ(lines.back(), "");
     } else {
         // "ERROR: %s\n" brings its own line end.
-        EXPECT_EQ(lines[lines.size() - 5], "Connected to 127.0.0.1");
+        EXPECT_EQ(lines[lines.size() - 4], "Connected to 127.0.0.1");
         EXPECT_EQ(lines[lines.size() - 2], "ERROR: Connection refused");
         EXPECT_EQ(lines.back(), "");
     }
@@ -195,7 +194,7 @@ TEST_P(Programs, UnknownHost) {
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
     if (ncsa()) {
-        EXPECT_EQ(lines[lines.size() - 3],
+        EXPECT_EQ(lines[lines.size() - 2],
                   "Couldn't lookup host [nosuchhost.invalid]: try run it again.");
         EXPECT_EQ(lines.back(), "");
     } else {
@@ -259,10 +258,10 @@ TEST_P(Programs, OfflineRun) {
     Start(run, "type who\nenter\nclick 20 450\nwait 1000\n", {"-guest"});
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u);
+    ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[23], "XQNT% quit");
     EXPECT_EQ(lines[22], "XQNT% who");
-    EXPECT_EQ(lines[25], "");
+    EXPECT_EQ(lines[24], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKits, Programs, ::testing::Values("xqclient", "xqclientw"),
@@ -293,7 +292,7 @@ TEST_F(KitSettings, NcsaWrongSettingIsAnInitialisationError) {
     std::filesystem::current_path(saved);
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    EXPECT_EQ(lines[lines.size() - 3],
+    EXPECT_EQ(lines[lines.size() - 2],
               "Error initializing network(maybe file CONFIG.TEL not found)");
 }
 
@@ -312,8 +311,8 @@ TEST_F(KitSettings, NcsaIdleTimeOut) {
     peer.Send("hello\r\n");
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
-    EXPECT_EQ(lines[lines.size() - 3], "Connection timed out in 3000 clicks");
-    EXPECT_EQ(lines[lines.size() - 4], "hello");
+    EXPECT_EQ(lines[lines.size() - 2], "Connection timed out in 3000 clicks");
+    EXPECT_EQ(lines[lines.size() - 3], "hello");
 }
 
 TEST_F(KitSettings, WattcpRefusesTheOwnAddressOne) {

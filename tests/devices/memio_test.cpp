@@ -138,7 +138,7 @@ TEST_F(MemioTest, OverClosesStreamsAndPrintsTheHistoryAndMessage) {
     // The last 24 lines of the history, then the message on a line of its own.
     EXPECT_EQ(r.out.find("line 5\n"), std::string::npos);
     EXPECT_NE(r.out.find("line 6\nline 7\n"), std::string::npos);
-    EXPECT_NE(r.out.find("line 29\n\nthe end\n"), std::string::npos);
+    EXPECT_NE(r.out.find("line 29\nthe end\n"), std::string::npos);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ TEST_F(MemioTest, CopenOfAMissingFileExplainsWaitsForAKeyAndStops) {
                          "1. Maybe it does not exit.\n"
                          "2. Maybe  \"FILES=30\" or larger is not set in bootup file \\CONFIG.SYS\n"
                          "Please check them and press any key to quit.\n"
-                         "\n\n"),
+                         "\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("End of script."), std::string::npos); // stopped by the key
