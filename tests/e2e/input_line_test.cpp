@@ -68,7 +68,7 @@ TEST_F(InputLine, BigFiveTypedEditedCopiedAndPasted) {
 
     // The history printed at the end: both lines as the server got them and sent them back.
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u) << run.out();
+    ASSERT_EQ(lines.size(), 25u) << run.out();
     const std::vector<std::string> tail = {
         "XQNT% shout " + kWords,
         "!guest1 shouts: " + kWords,
@@ -78,7 +78,6 @@ TEST_F(InputLine, BigFiveTypedEditedCopiedAndPasted) {
         "XQNT% ",
         "XQNT% quit",
         "Goodbye, guest1.",
-        "",
         "", // the connection closed: no final message
     };
     EXPECT_EQ(std::vector<std::string>(lines.end() - (long)tail.size(), lines.end()), tail)

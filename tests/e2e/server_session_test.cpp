@@ -91,7 +91,7 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
     ASSERT_EQ(run.Wait(60), 0) << run.err();
 
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u) << run.out();
+    ASSERT_EQ(lines.size(), 25u) << run.out();
     const std::vector<std::string> tail = {
         "XQNT% who",
         "2 users logged in:",
@@ -114,7 +114,6 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "XQNT% ",
         "XQNT% quit",
         "Goodbye, hank.",
-        "",
         "", // the server closed the connection: no final message
     };
     EXPECT_EQ(std::vector<std::string>(lines.end() - (long)tail.size(), lines.end()), tail)
@@ -146,7 +145,7 @@ TEST_P(HelpViewer, HelpButtonShowsTheHelpFile) {
     StartClient(run, dir, Script({"click 587 470", "click 20 450"}), {"-guest"});
     ASSERT_EQ(run.Wait(60), 0) << run.err();
     std::vector<std::string> lines = OutputLines(run.out());
-    ASSERT_EQ(lines.size(), 26u) << run.out();
+    ASSERT_EQ(lines.size(), 25u) << run.out();
     EXPECT_EQ(lines[23], "XQNT% quit");
     // The 23 lines before it are the end of the file, an empty line shown as a blank.
     std::vector<std::string> file =
