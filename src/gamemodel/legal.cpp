@@ -323,6 +323,8 @@ int Legal(GAME *gp, MOVE move) {
         InsertHistory("Checkmated", 12);
         return 0;
     }
+    // The replies of a side without its king cannot be generated: the position is broken.
+    if (n > 0 && posit[s ? 1 : 17] >= kSquares) Over("bug");
     n = XQNTFilterMove(list, n, s);
     for (int i = 0; i < n; i++) {
         const MOVE &c = list[i].mv;

@@ -27,7 +27,8 @@ extern uint8_t posit[33];   // square of each piece in sta, 91 when off the boar
 extern uint8_t *sta;        // the position searched (90 squares)
 
 // 1 when move (f_pos to t_pos; t_pos 255: any move of the piece on f_pos) is legal in gp's
-// shown position for the side to move. Shows "Checkmated" when the mover could take the king.
+// shown position for the side to move. Shows "Checkmated" when the mover could take the king;
+// stops with "bug" when a king is missing (the other one only once there are moves to test).
 int Legal(GAME *gp, MOVE move);
 // Generates the moves of side s (0 black, 1 red) in sta/posit, storing them at node_gp unless
 // xqnt_deep is 1, and sets checkmate when one takes a king. Stops with "bug" without own king.

@@ -171,6 +171,48 @@ TEST(Legal, PositionWithoutTheMoversKingStops) {
     EXPECT_EQ(last, "bug");
 }
 
+// The last line the program printed when Legal ran on the game (death test), "" if none.
+std::string LineAtStop(GAME *gp, const char *move, const char *name) {
+    std::string out = testing::TempDir() + name;
+    std::remove(out.c_str());
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+            Legal(gp, Asked(move));
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
+}
+
+TEST(Legal, PositionWithoutEitherKingStops) {
+    // The replies of the side whose king is gone are looked for once there is a move to test.
+    struct {
+        const char *gone;
+        int hand_no;
+        const char *move;
+    } cases[] = {
+        {"E9", 0, "H2-E2"}, // black's king gone, red to move
+        {"E0", 1, "H7-E7"}, // red's king gone, black to move
+        {"E9", 1, "H7-E7"}, // the mover's own king gone
+    };
+    for (const auto &c : cases) {
+        GamePtr gp = NewGame();
+        gp->state[Sq(c.gone)] = 0;
+        gp->hand_no = (int16_t)c.hand_no;
+        EXPECT_EQ(LineAtStop(gp.get(), c.move, "legal_bug_king.txt"), "bug") << c.gone;
+    }
+
+    // Without a single move there is nothing to test: no stop, nothing legal.
+    GamePtr gp = NewGame();
+    std::memset(gp->state, 0, kSquares);
+    gp->state[Sq("A0")] = 17; // red's king off its palace, black's king gone
+    EXPECT_EQ(Legal(gp.get(), Asked("A0-*")), 0);
+}
+
 TEST(Legal, GeneratesInTheOrderOfThePieces) {
     GamePtr gp = GameAt(kStart);
     sta = gp->state;
