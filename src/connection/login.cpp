@@ -1,6 +1,8 @@
 // The command line, the usage text, the offline start and the completion of a login.
 #include "connection/login.h"
 
+#include <map>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "devices/memio.h"
 #include "gamelibrary/disk_space.h"
 #include "platform/free_memory.h"
+#include "platform/netkit_socket.h"
 #include "platform/platform.h"
 #include "printsetup/printer_fonts.h"
 #include "shared/font_tables.h"
@@ -30,6 +33,19 @@ char defaultdomain[80];
 char default_server[256] = "localhost";
 char example_server1[256] = "127.0.0.1";
 char example_server2[256] = "127.0.0.1";
+
+void ReadServerSettings(const char *config_file) {
+    std::map<std::string, std::string> settings;
+    plat::ReadSettings(config_file, settings);
+    auto take = [&](const char *key, char *to) {
+        auto it = settings.find(key);
+        if (it != settings.end() && !it->second.empty())
+            std::snprintf(to, 256, "%s", it->second.c_str());
+    };
+    take("server", default_server);
+    take("example_server", example_server1);
+    take("example_server2", example_server2);
+}
 #ifdef XQCLIENTW
 const char *program_title = "XQCLIENTW";
 #else

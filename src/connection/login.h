@@ -15,6 +15,10 @@ extern const char *program_title; // "XQCLIENT" or "XQCLIENTW"
 
 constexpr int kDefaultPort = 5555; // the server's usual port
 
+// Takes the default server and the two example servers from a kit's configuration file (keys
+// server, example_server, example_server2); absent keys keep their values.
+void ReadServerSettings(const char *config_file);
+
 // Handles --help and --version (anywhere on the command line) on standard output, before the
 // screen is built; returns only when neither is given.
 void EarlyOptions(int argc, char **argv);

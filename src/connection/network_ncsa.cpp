@@ -62,16 +62,7 @@ void NetKey(int cn, int timeout) {
 } // namespace
 
 void LoadServerSettings() {
-    std::map<std::string, std::string> settings;
-    plat::ReadSettings(Config_file, settings);
-    auto take = [&](const char *key, char *to) {
-        auto it = settings.find(key);
-        if (it != settings.end() && !it->second.empty())
-            std::snprintf(to, 256, "%s", it->second.c_str());
-    };
-    take("server", default_server);
-    take("example_server", example_server1);
-    take("example_server2", example_server2);
+    ReadServerSettings(Config_file);
 }
 
 void StartConnection() {

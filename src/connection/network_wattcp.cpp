@@ -57,17 +57,8 @@ void NetKey(tcp_Socket *s, int timeout) {
 } // namespace
 
 void LoadServerSettings() {
-    std::map<std::string, std::string> settings;
-    plat::ReadSettings("NETWORK.CFG", settings);
     std::strcpy(default_server, "127.0.0.1");
-    auto take = [&](const char *key, char *to) {
-        auto it = settings.find(key);
-        if (it != settings.end() && !it->second.empty())
-            std::snprintf(to, 256, "%s", it->second.c_str());
-    };
-    take("server", default_server);
-    take("example_server", example_server1);
-    take("example_server2", example_server2);
+    ReadServerSettings("NETWORK.CFG");
 }
 
 void StartConnection() {
