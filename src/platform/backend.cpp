@@ -157,6 +157,7 @@ int MouseState(int *x, int *y) {
     const detail::MouseDriver &m = detail::mouse_drv;
     if (x) *x = m.x;
     if (y) *y = m.y;
+    if (!Headless() && video_mode == 0x12) detail::SdlButtonsRead();
     return m.buttons;
 }
 

@@ -38,6 +38,7 @@ void MouseMoveTo(int x, int y);
 bool SdlOpen(std::string &error); // opens the window (mode 12h)
 void SdlClose();                  // closes it (text mode)
 void SdlPump();                   // handles the window's pending events
+void SdlButtonsRead();            // the program has read the button state
 void SdlIdle(int ms);             // waits for events, network data or ms milliseconds
 void SdlPresent(bool force);      // shows the frame (if changed and allowed, or when forced)
 unsigned SdlShiftState();         // the shift-state byte of the desktop's keyboard

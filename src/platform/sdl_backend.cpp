@@ -22,12 +22,14 @@ using Clock = std::chrono::steady_clock;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *texture = nullptr;
-int scale = 1;                                 // window pixels per screen pixel
-Clock::duration refresh{};                     // one display refresh
-Clock::time_point last_present{};              // when the window was last drawn
-bool exposed = true;                           // the window must be drawn again whatever changed
-uint32_t button_mask = 0;                      // SDL buttons held
-KeyTranslator translator;                      // key events to BIOS codes
+int scale = 1;                    // window pixels per screen pixel
+Clock::duration refresh{};        // one display refresh
+Clock::time_point last_present{}; // when the window was last drawn
+bool exposed = true;              // the window must be drawn again whatever changed
+uint32_t button_mask = 0;         // SDL buttons held
+uint32_t unread_press = 0;        // buttons pressed since the program last read the button state
+uint32_t deferred_release = 0;    // released before their press was read: released at the next read
+KeyTranslator translator;         // key events to BIOS codes
 std::vector<uint32_t> pixels(kWidth *kHeight); // the frame as shown
 
 // The driver's default graphics pointer, hot spot at the top left: B outline (colour 0),
@@ -124,6 +126,13 @@ void SdlClose() {
 
 void SdlPump() {
     if (!window) return;
+    // A click shorter than one poll is not lost: its press was shown at the last reading, its
+    // release comes now.
+    if (deferred_release && !(unread_press & deferred_release)) {
+        button_mask &= ~deferred_release;
+        deferred_release = 0;
+        mouse_drv.buttons = ButtonBits(button_mask);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -156,10 +165,15 @@ void SdlPump() {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.type == SDL_MOUSEBUTTONDOWN)
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
                 button_mask |= SDL_BUTTON(e.button.button);
-            else
+                unread_press |= SDL_BUTTON(e.button.button);
+                deferred_release &= ~SDL_BUTTON(e.button.button);
+            } else if (unread_press & SDL_BUTTON(e.button.button)) {
+                deferred_release |= SDL_BUTTON(e.button.button);
+            } else {
                 button_mask &= ~SDL_BUTTON(e.button.button);
+            }
             PointerFromWindow(e.button.x, e.button.y);
             mouse_drv.buttons = ButtonBits(button_mask);
             input_arrived = true;
@@ -172,6 +186,10 @@ void SdlPump() {
     int dropped = translator.dropped;
     translator.dropped = 0;
     for (int i = 0; i < dropped; i++) Tone(200, 4);
+}
+
+void SdlButtonsRead() {
+    unread_press = 0;
 }
 
 void SdlPresent(bool force) {

@@ -135,6 +135,22 @@ TEST_F(Sdl, MouseInScreenPixels) {
     EXPECT_EQ(x, 50);
 }
 
+TEST_F(Sdl, AClickShorterThanAPollIsSeen) {
+    int x, y;
+    EXPECT_EQ(plat::MouseState(&x, &y), 0);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.x = 201;
+        b.button.y = 101;
+        SDL_PushEvent(&b); // both arrive before the program looks
+    }
+    EXPECT_EQ(plat::MouseState(&x, &y), 1); // the press, for one reading
+    EXPECT_EQ(plat::MouseState(&x, &y), 0); // then the release
+    EXPECT_EQ(plat::MouseState(&x, &y), 0);
+}
+
 TEST_F(Sdl, PointerIsDrawnOnTheWindowNotInTheFrame) {
     ASSERT_NE(window, nullptr);
     SDL_Renderer *r = SDL_GetRenderer(window);
