@@ -268,16 +268,22 @@ INSTANTIATE_TEST_SUITE_P(BothKits, Programs, ::testing::Values("xqclient", "xqcl
                          [](const auto &info) { return std::string(info.param); });
 
 // Settings and messages of one kit.
-class KitSettings : public Programs {};
+class KitSettings : public Programs {
+  protected:
+    // Starts the program in the working directory with a script that only waits.
+    void StartWaiting(ClientRun &run, const char *program, const std::vector<std::string> &args) {
+        WriteScript(dir, "wait 1000\n");
+        auto saved = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        run.Start(program, args, {{"XQ_EVENTS", dir + "/events.txt"}});
+        std::filesystem::current_path(saved);
+    }
+};
 
 TEST_F(KitSettings, NcsaNeedsItsConfigurationFile) {
     std::filesystem::remove(dir + "/config.tel");
     ClientRun run;
-    WriteScript(dir, "wait 1000\n");
-    auto saved = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    run.Start("xqclient", {"127.0.0.1", "1"}, {{"XQ_EVENTS", dir + "/events.txt"}});
-    std::filesystem::current_path(saved);
+    StartWaiting(run, "xqclient", {"127.0.0.1", "1"});
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_EQ(OutputLines(run.out()).back(), "Can not find CONFIG.TEL");
 }
@@ -285,11 +291,7 @@ TEST_F(KitSettings, NcsaNeedsItsConfigurationFile) {
 TEST_F(KitSettings, NcsaWrongSettingIsAnInitialisationError) {
     WriteFile(dir + "/config.tel", "connect_timeout = soon\n");
     ClientRun run;
-    WriteScript(dir, "wait 1000\n");
-    auto saved = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    run.Start("xqclient", {"127.0.0.1", "1"}, {{"XQ_EVENTS", dir + "/events.txt"}});
-    std::filesystem::current_path(saved);
+    StartWaiting(run, "xqclient", {"127.0.0.1", "1"});
     EXPECT_EQ(run.Wait(), 0);
     std::vector<std::string> lines = OutputLines(run.out());
     EXPECT_EQ(lines[lines.size() - 2],
@@ -301,12 +303,7 @@ TEST_F(KitSettings, NcsaIdleTimeOut) {
     Peer peer;
     ASSERT_TRUE(peer.Listen());
     ClientRun run;
-    WriteScript(dir, "wait 1000\n");
-    auto saved = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    run.Start("xqclient", {"127.0.0.1", std::to_string(peer.port())},
-              {{"XQ_EVENTS", dir + "/events.txt"}});
-    std::filesystem::current_path(saved);
+    StartWaiting(run, "xqclient", {"127.0.0.1", std::to_string(peer.port())});
     ASSERT_TRUE(peer.Accept());
     peer.Send("hello\r\n");
     EXPECT_EQ(run.Wait(), 0);
@@ -320,11 +317,7 @@ TEST_F(KitSettings, WattcpRefusesTheOwnAddressOne) {
         SCOPED_TRACE(value);
         WriteFile(dir + "/NETWORK.CFG", std::string("my_ip = ") + value + "\n");
         ClientRun run;
-        WriteScript(dir, "wait 1000\n");
-        auto saved = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        run.Start("xqclientw", {"127.0.0.1", "1"}, {{"XQ_EVENTS", dir + "/events.txt"}});
-        std::filesystem::current_path(saved);
+        StartWaiting(run, "xqclientw", {"127.0.0.1", "1"});
         EXPECT_EQ(run.Wait(), 0);
         EXPECT_EQ(OutputLines(run.out()).back(),
                   "Your PC's IP address is wrong. Please edit the file NETWORK.CFG now.");
@@ -336,12 +329,7 @@ TEST_F(KitSettings, WattcpShowsTheConnectionsOwnAddress) {
     Peer peer;
     ASSERT_TRUE(peer.Listen());
     ClientRun run;
-    WriteScript(dir, "wait 1000\n");
-    auto saved = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    run.Start("xqclientw", {"127.0.0.1", std::to_string(peer.port())},
-              {{"XQ_EVENTS", dir + "/events.txt"}});
-    std::filesystem::current_path(saved);
+    StartWaiting(run, "xqclientw", {"127.0.0.1", std::to_string(peer.port())});
     ASSERT_TRUE(peer.Accept());
     peer.Close();
     EXPECT_EQ(run.Wait(), 0);
