@@ -24,6 +24,15 @@ GamePtr GameAt(const char *fen) {
     return gp;
 }
 
+// Generates the moves of side in the position of gp into list (deep 1: king captures only).
+void GenerateInto(GAME *gp, NODE *list, int side, int deep = 0) {
+    sta = gp->state;
+    FillPosit();
+    node_gp = list;
+    xqnt_deep = deep;
+    XQNTGenerateMove(side);
+}
+
 // The move of a text "H2-E2", or "H2-*" for any move of the piece on H2 (t_pos 255).
 MOVE Asked(const char *text) {
     MOVE m{0, (uint8_t)Sq(text), 0, 255};
@@ -142,12 +151,8 @@ TEST(Legal, EveryGeneratedMoveHasRoomInTheList) {
     // 112 moves for red (the advisor beside the black king may go to its palace centre);
     // the king's step to E1 is generated last.
     GamePtr gp = GameAt("3Ak4/R8/2P1B2P1/6C2/3P1P1P1/4N4/8C/2N1B4/1R7/4K2A1 w - - 0 1");
-    sta = gp->state;
-    FillPosit();
     NODE list[kMaxNode];
-    node_gp = list;
-    xqnt_deep = 0;
-    XQNTGenerateMove(kRed);
+    GenerateInto(gp.get(), list, kRed);
     ASSERT_EQ(xqnt_total_move, 112);
     EXPECT_EQ(list[111].mv.t_pos, Sq("E1"));
     EXPECT_EQ(Legal(gp.get(), Asked("E0-E1")), 1);
@@ -215,12 +220,8 @@ TEST(Legal, PositionWithoutEitherKingStops) {
 
 TEST(Legal, GeneratesInTheOrderOfThePieces) {
     GamePtr gp = GameAt(kStart);
-    sta = gp->state;
-    FillPosit();
     NODE list[kMaxNode];
-    node_gp = list;
-    xqnt_deep = 0;
-    XQNTGenerateMove(kRed);
+    GenerateInto(gp.get(), list, kRed);
     ASSERT_EQ(xqnt_total_move, 44);
     EXPECT_EQ(checkmate, 0);
     EXPECT_EQ(node_gp, list + 44);
@@ -245,11 +246,7 @@ TEST(Legal, GeneratesInTheOrderOfThePieces) {
 
     // Looking for king captures only: nothing stored, checkmate still found.
     GamePtr open = GameAt("4k4/9/9/9/9/4R4/9/9/9/3K5 w - - 0 1");
-    sta = open->state;
-    FillPosit();
-    node_gp = list;
-    xqnt_deep = 1;
-    XQNTGenerateMove(kRed);
+    GenerateInto(open.get(), list, kRed, 1);
     EXPECT_EQ(xqnt_total_move, 0);
     EXPECT_EQ(node_gp, list);
     EXPECT_EQ(checkmate, 1);
