@@ -169,6 +169,20 @@ int Finish(char *buf, int max_len) {
 
 enum Change { kNothing, kText, kView };
 
+// Redraws the field after an edit: the whole field when the view moved, from the leftmost of
+// the old and new cursor columns when the text changed, else only the cursor strip.
+void RedrawField(const char *buf, int max_len, int old_start, int old_x, Change change) {
+    if (ViewStart() != old_start) change = kView;
+    int minx = old_x < inp_x ? old_x : inp_x;
+    if (change == kView)
+        Cursor(FieldX(), FieldY(), inp_x, 0, 1);
+    else if (change == kText)
+        Cursor(FieldX(), FieldY(), inp_x, minx, 2);
+    else
+        Cursor(FieldX(), FieldY(), inp_x, minx, 0);
+    if (change != kNothing) ShowInputText(buf, max_len);
+}
+
 } // namespace
 
 void Cursor(int X, int Y, int xx, int minx, int chg) {
@@ -324,15 +338,7 @@ static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
     }
     }
     if (pending_cnt) return 0;
-    if (ViewStart() != old_start) change = kView;
-    int minx = old_x < inp_x ? old_x : inp_x;
-    if (change == kView)
-        Cursor(FieldX(), FieldY(), inp_x, 0, 1);
-    else if (change == kText)
-        Cursor(FieldX(), FieldY(), inp_x, minx, 2);
-    else
-        Cursor(FieldX(), FieldY(), inp_x, minx, 0);
-    if (change != kNothing) ShowInputText(buf, max_len);
+    RedrawField(buf, max_len, old_start, old_x, change);
     return 0;
 }
 
@@ -354,12 +360,7 @@ int GetString(char *buf, int max_len) {
         pending_cnt = 0;
         if (input_cnt >= max_len - 1) return 0;
         InsertTyped(buf, max_len, (unsigned char)temp_code[0], (unsigned char)temp_code[1]);
-        int minx = old_x < inp_x ? old_x : inp_x;
-        if (ViewStart() != old_start)
-            Cursor(FieldX(), FieldY(), inp_x, 0, 1);
-        else
-            Cursor(FieldX(), FieldY(), inp_x, minx, 2);
-        ShowInputText(buf, max_len);
+        RedrawField(buf, max_len, old_start, old_x, kText);
         return 0;
     }
     return EditKey(buf, max_len, key, old_x);
@@ -394,12 +395,7 @@ void InsertInputString(const char *s) {
         if (input_cnt + w >= max_len) break;
         MoveRight(key_buf, max_len, w);
     }
-    int minx = old_x < inp_x ? old_x : inp_x;
-    if (ViewStart() != old_start)
-        Cursor(FieldX(), FieldY(), inp_x, 0, 1);
-    else
-        Cursor(FieldX(), FieldY(), inp_x, minx, 2);
-    ShowInputText(key_buf, max_len);
+    RedrawField(key_buf, max_len, old_start, old_x, kText);
 }
 
 void ChangePrompt(const char *str, int color) {
