@@ -140,3 +140,7 @@ void TotalHand_no(GAME *gp);
 void ChangeBranch(GAME *gp, int a, int step);
 // Adds text as remark lines of the entry whose remark_index element is *slot.
 void InsertRemark(GAME *gp, uint16_t *slot, const char *text);
+// Deletes the current move and the rest of its line, then replays to the entry before it.
+void DeleteMove(GAME *gp);
+// Replays the game from its start up to entry a (0, a move or a begin marker) and shows it.
+void ToHere(GAME *gp, int a);
