@@ -106,6 +106,37 @@ void FillCell(int x, int y) {
     bar(x, y, x + kCellWidth - 1, y + kCellHeight - 1);
 }
 
+// The pieces a move puts on the two squares it touches, shown before the position has them.
+struct CellChange {
+    int leave;
+    uint8_t leave_piece;
+    int reach;
+    uint8_t reach_piece;
+};
+
+// Redraws the screen row of cells that shows square s, from the shown position with the
+// squares of change as given. A whole row is drawn so that it looks exactly as drawn with the
+// board: the palace diagonals reach one pixel into the next cell, and a mark erased took the
+// ends of the lines of its cell.
+void DrawRow(int x0, const GAME *gp, int s, const CellChange *change) {
+    int j, k;
+    SquareCell(gp, s, &j, &k);
+    const int y = kBoardTop + kCellHeight * j;
+    setfillstyle(1, kBoardColour);
+    bar(x0, y, x0 + kCellWidth * 9 - 1, y + kCellHeight - 1);
+    for (k = 0; k < 9; k++) {
+        const int i = 9 * j + k, sq = gp->color ? i : MirrorTurn(i);
+        int piece = gp->state[sq];
+        if (change && sq == change->leave) piece = change->leave_piece;
+        if (change && sq == change->reach) piece = change->reach_piece;
+        const int x = x0 + kCellWidth * k;
+        if (piece)
+            DrawPiece(x, y, piece);
+        else
+            DrawCell(x, y, j, k, 0);
+    }
+}
+
 } // namespace
 
 const int8_t *const cellptr[kCellTypes] = {CC0,  CC1,  CC2,  CC3,  CC4,  CC5,  CC6,
@@ -187,34 +218,24 @@ void MovePiece(int x0, GAME *gp, MOVE move, int direction, int old_mark, int new
     HideMouse();
     int x, y;
     if (OnBoard(old_mark)) {
-        CellCorner(x0, gp, old_mark, &x, &y);
         if (direction == -1) {
+            CellCorner(x0, gp, old_mark, &x, &y);
             DrawMask(x, y, 0, setup.cursor_color, -1, 0);
         } else {
-            DrawMask(x, y, 0, kBoardColour, -1, 0);
-            // On an empty point the erase took the ends of its lines: they come back.
-            if (gp->state[old_mark] == 0) {
-                int j, k;
-                SquareCell(gp, old_mark, &j, &k);
-                DrawCell(x, y, j, k, 0);
-            }
+            DrawRow(x0, gp, old_mark, nullptr);
         }
     }
     if (direction != -1 && OnBoard(move.f_pos) && OnBoard(move.t_pos)) {
+        // The square left gets the piece taken back (going backward) or nothing; the square
+        // reached gets the moving piece.
         const int leave = direction == 1 ? move.f_pos : move.t_pos;
         const int reach = direction == 1 ? move.t_pos : move.f_pos;
-        int j, k;
-        CellCorner(x0, gp, leave, &x, &y);
-        SquareCell(gp, leave, &j, &k);
-        if (direction == 0 && move.t_pce != 0) {
-            FillCell(x, y);
-            DrawPiece(x, y, move.t_pce);
-        } else {
-            DrawCell(x, y, j, k, 1);
-        }
-        CellCorner(x0, gp, reach, &x, &y);
-        FillCell(x, y);
-        DrawPiece(x, y, move.f_pce);
+        const CellChange change{leave, direction == 0 ? move.t_pce : (uint8_t)0, reach, move.f_pce};
+        DrawRow(x0, gp, leave, &change);
+        int jl, jr, k;
+        SquareCell(gp, leave, &jl, &k);
+        SquareCell(gp, reach, &jr, &k);
+        if (jr != jl) DrawRow(x0, gp, reach, &change);
         if (OnBoard(new_mark)) {
             CellCorner(x0, gp, new_mark, &x, &y);
             DrawMask(x, y, 0, setup.cursor_color, -1, 0);
