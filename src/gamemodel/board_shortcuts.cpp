@@ -41,7 +41,8 @@ void CopyFen() {
     char fen[kFenMax];
     WriteFen(gp, fen);
     plat::SetClipboard(fen);
-    ArgHis(2, "FEN copied: %s", fen);
+    InsertHistory("Position copied to the clipboard as FEN:", 2);
+    InsertHistory(fen, 2);
 }
 
 void PasteFen() {
@@ -62,7 +63,8 @@ void PasteFen() {
     ShowGame(gp);
     char fen[kFenMax];
     WriteFen(gp, fen);
-    ArgHis(2, "Game %d set up from the clipboard: %s", -gp->game, fen);
+    ArgHis(2, "Game %d set up from the FEN on the clipboard:", -gp->game);
+    InsertHistory(fen, 2);
 }
 
 void SavePicture() {
