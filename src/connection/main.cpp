@@ -13,6 +13,7 @@
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv) {
     InitGraph();
     AllocateHistory();
     AllocateGames();
+    InitialListing();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);
