@@ -14,6 +14,7 @@
 #include "devices/memio.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_listing.h"
+#include "gamemodel/open_games.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char **argv) {
     std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    AllocateGames();
     InitialListing();
     OpenFont();
     SaveLoadResetSetup(-2);
