@@ -10,6 +10,7 @@
 
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -75,6 +76,7 @@ class Listing : public ::testing::Test {
   protected:
     void SetUp() override {
         AllocateHistory();
+        InitialBoardButtons();
         InitialListing();
         no_echo_string = 1; // stored, not drawn, unless a test draws
         offset_oh = 0;
@@ -290,6 +292,7 @@ TEST_F(Listing, RowsAreDrawnWithRoundsGlyphsAndPlaceholders) {
     ListGame(left.get(), 0);
     for (int i = 0; i < 3; i++) MarkHistory();
     no_echo_string = 0;
+    screen_flag = 0; // beside no board
     std::memset(plat::frame, 0, sizeof plat::frame);
     PrintString(2);
     const std::string shot = std::string(XQ_BUILD_DIR) + "/listing_rows.png";

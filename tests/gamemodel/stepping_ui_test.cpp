@@ -2,10 +2,12 @@
 // remark of the position reached shown in the output window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
 #include "chinesetext/output_window.h"
+#include "common/child_process.h"
 #include "common/event_script.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
@@ -15,6 +17,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
 #include "platform/platform.h"
+#include "printsetup/printer_fonts.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 #include "support_game.h"
@@ -31,28 +34,6 @@ std::string Cursor(const GAME *gp) {
            std::to_string(gp->branch_now) + "/" + std::to_string(gp->total_branch);
 }
 
-// The left half's buttons where the board window puts them.
-void PlaceButtons() {
-    InitialBoardButtons();
-    if (game_scroll_but[0].y2 != 0) return;
-    auto box = [](ASCIIBUTTON &b, int x1, int y1, int x2, int y2) {
-        b.x1 = x1;
-        b.y1 = y1;
-        b.x2 = x2;
-        b.y2 = y2;
-        b.key = 0x111;
-        b.now = 1;
-        b.f = ForwardBackward;
-    };
-    box(game_up_but[0], 301, 75, 319, 94);
-    box(game_down_but[0], 301, 95, 319, 114);
-    box(game_up_but[2], 301, 342, 319, 361);
-    box(game_down_but[2], 301, 362, 319, 381);
-    box(game_scroll_but[0], 301, 115, 319, 341);
-    box(game_bar_but[0], 301, 115, 319, 134);
-    game_bar_but[0].show = 2;
-}
-
 class Arrows : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,7 +41,7 @@ class Arrows : public ::testing::Test {
         InitialListing();
         MouseReset();
         SetFullRange();
-        PlaceButtons();
+        InitialBoardButtons();
         OH = 26;
         offset_oh = 0;
         no_echo_string = 0;
@@ -317,6 +298,29 @@ TEST_F(Arrows, UpdateGoesToTheEndOfTheFirstLineOrTheServer) {
     gp_->xqnt_entry_now = 8;
     UpdateGame();
     EXPECT_EQ(Cursor(gp_.get()), "at 8 hand 3 depth 1 branch 2/2");
+}
+
+// The whole picture: the game stepped into its second variation on the left board, listed
+// with "List" beside it, then a click on a listed move; the shot is kept for a look.
+TEST_F(Arrows, ListedBesideTheBoardAndClickedThrough) {
+    EnterTempDir();
+    std::filesystem::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
+    ReadMoveFont(14, 0, setup.board_font);
+    LeaveTempDir();
+    InsertRemark(gp_.get(), &gp_->remark_index[8], "The horse instead");
+    ToHere(gp_.get(), 4);
+    Hold(game_down_but[0], 2); // the next variation: m3'
+    ASSERT_EQ(gp_->entry_now, 8);
+    SetXY(220, 25); // on "List"
+    ListGame_();
+    const int top = kHistoryLines - 12; // six header lines, rows and headers, the remark
+    EXPECT_EQ(std::string(output_history[top].s), std::string(41, ' ') + "SUBJECT ");
+    const SCREEN row = output_history[kHistoryLines - 4]; // m3 m4 of the first variation
+    ASSERT_EQ(row.len, kListingRow);
+    ASSERT_TRUE(plat::SavePng(XQ_BUILD_DIR "/listed_beside_board.png"));
+    click_listing_row(504 + 10, &row); // slot 2: m3
+    EXPECT_EQ(Cursor(gp_.get()), "at 4 hand 3 depth 1 branch 1/2");
+    ASSERT_TRUE(plat::SavePng(XQ_BUILD_DIR "/listed_clicked.png"));
 }
 
 } // namespace
