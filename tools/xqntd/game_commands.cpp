@@ -40,7 +40,8 @@ std::string Clock2(long long seconds) {
 }
 
 std::string TimeText(int minutes, int increment) {
-    return std::to_string(minutes) + " minutes, " + std::to_string(increment) + " seconds a move";
+    return std::to_string(minutes) + (minutes == 1 ? " minute, " : " minutes, ") +
+           std::to_string(increment) + (increment == 1 ? " second a move" : " seconds a move");
 }
 
 Session *Opponent(Game &g, const Session &s) {
