@@ -227,6 +227,7 @@ void Accept(Server &server, Session &s, std::string_view args, std::string &answ
         return;
     }
     Game *g = nullptr;
+    Clock::time_point now = Clock::now();
     if (offer.resume) {
         g = FindGame(server, offer.resume);
         if (!g || g->state != GameState::Adjourned || AdjournedBetween(server, s, from) != g) {
@@ -237,9 +238,9 @@ void Accept(Server &server, Session &s, std::string_view args, std::string &answ
             return;
         }
         bool from_red = SameName(g->red_name, from.name);
-        ResumeGame(*g, from_red ? from : s, from_red ? s : from);
+        ResumeGame(*g, from_red ? from : s, from_red ? s : from, now);
     } else {
-        g = NewGame(server, from, s, offer.minutes, offer.increment);
+        g = NewGame(server, from, s, offer.minutes, offer.increment, now);
         if (!g) {
             Say(answer, "accept: Every game number is in use: please try again later.");
             return;
@@ -249,7 +250,7 @@ void Accept(Server &server, Session &s, std::string_view args, std::string &answ
     std::erase_if(Games(server).offers, [&](const MatchOffer &x) {
         return x.from == &s || x.to == &s || x.from == &from || x.to == &from;
     });
-    Broadcast(*g, CreationLines(*g, Clock::now()), &s, answer);
+    Broadcast(*g, CreationLines(*g, now), &s, answer);
 }
 
 void Decline(Server &server, Session &s, std::string_view args, std::string &answer) {

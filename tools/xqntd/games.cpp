@@ -115,7 +115,8 @@ Game *PlayingGame(Server &server, const Session &s) {
     return nullptr;
 }
 
-Game *NewGame(Server &server, Session &red, Session &black, int minutes, int increment) {
+Game *NewGame(Server &server, Session &red, Session &black, int minutes, int increment,
+              Clock::time_point now) {
     GameTable &t = Games(server);
     int n = FreeNumber(t);
     if (!n) return nullptr;
@@ -129,7 +130,7 @@ Game *NewGame(Server &server, Session &red, Session &black, int minutes, int inc
     g->red_ms = g->black_ms = minutes ? minutes * 60000LL : increment * 1000LL;
     std::memcpy(g->board, init_state, sizeof g->board);
     g->date = Today();
-    ResumeGame(*g, red, black);
+    ResumeGame(*g, red, black, now);
     t.last_number = n;
     t.games[size_t(n)] = std::move(g);
     Log("game %d: %s vs. %s created (%d %d)", n, red.name.c_str(), black.name.c_str(), minutes,
@@ -137,13 +138,13 @@ Game *NewGame(Server &server, Session &red, Session &black, int minutes, int inc
     return t.games[size_t(n)].get();
 }
 
-void ResumeGame(Game &g, Session &red, Session &black) {
+void ResumeGame(Game &g, Session &red, Session &black, Clock::time_point now) {
     g.state = GameState::Playing;
     g.red = &red;
     g.black = &black;
     g.result.clear();
     g.draw_by = g.takeback_by = nullptr;
-    g.turn_start = Clock::now();
+    g.turn_start = now;
 }
 
 int ToMove(const Game &g) {

@@ -71,9 +71,10 @@ Game *FindGame(Server &server, long number);
 Game *PlayingGame(Server &server, const Session &s);
 // A new game in play between red and black with a free number (dropping the oldest record
 // when all are held); none when every number belongs to a game in play.
-Game *NewGame(Server &server, Session &red, Session &black, int minutes, int increment);
-// Puts an adjourned game back in play with the two players.
-void ResumeGame(Game &g, Session &red, Session &black);
+Game *NewGame(Server &server, Session &red, Session &black, int minutes, int increment,
+              Clock::time_point now);
+// Puts an adjourned game back in play with the two players, red's or black's clock running.
+void ResumeGame(Game &g, Session &red, Session &black, Clock::time_point now);
 // 1 when red is to move, 0 black.
 int ToMove(const Game &g);
 // Seconds left of side (1 red, 0 black) at now.
