@@ -68,6 +68,12 @@ void ExpectForms(const std::string &text, const std::vector<std::string> &forms)
     EXPECT_TRUE(same) << "got\n" << Joined(lines) << "expected\n" << Joined(forms);
 }
 
+// A stalemate found with the rules: black, to move and not in check, has no move left.
+const char *const kStalemate[] = {"H2-H6", "B7-B0", "A0-B0", "H7-H0", "I0-H0", "C9-A7", "H6-E6",
+                                  "C6-C5", "H0-H8", "G6-G5", "B2-B8", "G5-G4", "G3-G4", "I9-I8",
+                                  "B8-I8", "I6-I5", "B0-B9", "A6-A5", "B9-A9", "I5-I4", "I3-I4",
+                                  "A7-C9", "A9-A5", "C9-A7", "A5-C5", "A7-C9", "C5-C9"};
+
 // A "Game " line as the client takes it apart: blank-separated tokens, the number, the red
 // name, a skipped token, the black name, then "Black", "Red", "has", "been" skipped; T is the
 // next token and rest the text after it.
@@ -279,6 +285,17 @@ TEST_F(GamesTest, AShortGameEndsInCheckmateAndEveryObserverSeesEveryMove) {
               "observe: The game 1 is over: look 1 shows it.\r\n" + kXqntPrompt);
 }
 
+TEST_F(GamesTest, AStalemateEndsTheGameAsALossOfTheSideWithoutAMove) {
+    long n = StartGame(alice, bob);
+    std::string got;
+    for (size_t i = 0; i < std::size(kStalemate); i++)
+        got = Play(i % 2 ? bob : alice, kStalemate[i], n, {i % 2 ? &alice : &bob});
+    ExpectForms(got, {"Game 1 alice vs. bob 27 C5-C9 ~ ~ 0 0 0 0",
+                      "Game 1 alice vs. bob Black has been stalemated."});
+    ExpectForms(LinesOf(Ask(carol, "look 1")).back() + "\r\n",
+                {"Date: ~-~-~ Red wins: Black stalemated."});
+}
+
 TEST_F(GamesTest, MatchOffersAreCheckedAndAnsweredAsTheyShouldBe) {
     struct Case {
         std::string line, answer;
@@ -464,9 +481,14 @@ TEST_F(GamesTest, ADroppedPlayerAdjournsTheGameAndAMatchResumesIt) {
     ExpectForms(Next(carol), {adjourned});
     ExpectForms(Ask(dave, "look 1"),
                 {"look: Game: alice.bob. 1", "(1) H2-E2", "(2) H7-E7", "Date: ~-~-~ Adjourned."});
-    // bob comes back; alice's match resumes the game with its sides, clocks and events.
+    // bob comes back; alice's match without times resumes the game with its sides, clocks and
+    // events (with times it offers a new game).
     ASSERT_TRUE(LoginGuest(bob.peer, server.port, "bob"));
-    EXPECT_EQ(Ask(alice, "match bob 3"),
+    EXPECT_EQ(Ask(alice, "match bob 3"), "match: Offer sent to bob: 3 minutes, 0 seconds a move, "
+                                         "you play red.\r\n" +
+                                             kXqntPrompt);
+    Next(bob);
+    EXPECT_EQ(Ask(alice, "match bob"),
               "match: Offer sent to bob: resume game 1 (10 minutes, 0 seconds a move), you play "
               "red.\r\n" +
                   kXqntPrompt);

@@ -192,8 +192,9 @@ void Match(Server &server, Session &s, std::string_view args, std::string &answe
     MatchOffer offer{&s, to, int(minutes), int(increment), 0};
     std::string terms;
     int my_side = 1;
-    if (Game *g = AdjournedBetween(server, s, *to)) {
-        // An adjourned game between the two is resumed, with its own times and sides.
+    Game *adjourned = m.empty() ? AdjournedBetween(server, s, *to) : nullptr;
+    if (Game *g = adjourned) {
+        // Without times, an adjourned game between the two is resumed with its times and sides.
         offer = {&s, to, g->minutes, g->increment, g->number};
         my_side = SameName(g->red_name, s.name) ? 1 : 0;
         terms = "resume game " + std::to_string(g->number) + " (" +
@@ -217,6 +218,10 @@ void Accept(Server &server, Session &s, std::string_view args, std::string &answ
     if (!o) return;
     MatchOffer offer = *o;
     Session &from = *offer.from;
+    if (from.step != Step::Ready || from.dead) {
+        Say(answer, "accept: " + from.name + " is not logged in.");
+        return;
+    }
     GameClocks(server, Clock::now());
     if (Game *g = PlayingGame(server, s)) {
         Say(answer, "accept: You are playing game " + std::to_string(g->number) + ".");
