@@ -422,12 +422,13 @@ void ListGames(Server &server, Session &, std::string_view, std::string &answer)
         std::string players = g->red_name + " vs. " + g->black_name;
         if (g->state == GameState::Playing) {
             std::snprintf(line, sizeof line,
-                          "  %3d  %-34s %d %d  red %s  black %s  %zu moves, %s to move, %zu "
+                          "  %3d  %-34s %d %d  red %s  black %s  %zu move%s, %s to move, %zu "
                           "observing",
                           g->number, players.c_str(), g->minutes, g->increment,
                           Clock2(SecondsLeft(*g, 1, now)).c_str(),
                           Clock2(SecondsLeft(*g, 0, now)).c_str(), g->line.size(),
-                          SideWord(ToMove(*g)), g->observers.size());
+                          g->line.size() == 1 ? "" : "s", SideWord(ToMove(*g)),
+                          g->observers.size());
             playing.push_back(line);
         } else {
             std::snprintf(line, sizeof line, "  %3d  %-34s %s", g->number, players.c_str(),
