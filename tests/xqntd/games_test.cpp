@@ -423,26 +423,26 @@ TEST_F(GamesTest, ResigningEndsTheGameForBothPlayers) {
 }
 
 TEST_F(GamesTest, TheSideWhoseClockRunsOutLosesOnTime) {
-    // No minutes, one second a move: each side starts with one second.
-    long n = StartGame(alice, bob, "0 1");
+    // No minutes, two seconds a move: each side starts with two seconds.
+    long n = StartGame(alice, bob, "0 2");
     ExpectForms(Ask(carol, "observe " + std::to_string(n)),
-                {"observe: Game 1 alice vs. bob added to your observation list. 0 none ~ 1 1 0 0 "
+                {"observe: Game 1 alice vs. bob added to your observation list. 0 none ~ 2 2 0 0 "
                  "1"});
-    // Red moves at once and gains a second; black does not move.
+    // Red moves at once and gains two seconds; black does not move.
     ExpectForms(Play(alice, "H2-E2", n, {&bob, &carol}),
-                {"Game 1 alice vs. bob 1 H2-E2 ~ 1 1 0 0 1"});
+                {"Game 1 alice vs. bob 1 H2-E2 ~ 2 2 0 0 1"});
     auto start = std::chrono::steady_clock::now();
     const std::string end = "Game 1 alice vs. bob Black has run out of time.";
     ExpectForms(Next(bob), {end});
     ExpectForms(Next(alice), {end});
     ExpectForms(Next(carol), {end});
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_EQ(Ask(bob, "H9-G7 1"),
               "Game 1 alice vs. bob refused H9-G7: the game is over.\r\n" + kXqntPrompt);
     ExpectForms(Ask(bob, "look 1"), {"look: Game: alice.bob. 1", "(1) H2-E2",
                                      "Date: ~-~-~ Red wins: Black ran out of time."});
     // Red without a move loses just as well.
-    long m = StartGame(alice, bob, "0 1");
+    long m = StartGame(alice, bob, "0 2");
     const std::string red_end =
         "Game " + std::to_string(m) + " alice vs. bob Red has run out of time.";
     ExpectForms(Next(alice), {red_end});
