@@ -142,8 +142,7 @@ constexpr Command kCommands[] = {
     {"games", ListGames, "games", "list the games in play and the games kept"},
     {"help", Help, "help [COMMAND]", "show this list, or the line of one command"},
     {"look", Look, "look GAME", "the moves of a game and how it ended"},
-    {"match", Match, "match NAME [MIN [INC]]",
-     "offer NAME a game (10 minutes each, 0 seconds a move)"},
+    {"match", Match, "match NAME [MIN [INC]]", "offer NAME a game (10 minutes, 0 seconds a move)"},
     {"moves", Moves, "moves [GAME]", "every move and take-back of a game"},
     {"observe", Observe, "observe GAME", "watch a game, or stop watching it"},
     {"quit", Quit, "quit", "log out"},
@@ -152,7 +151,7 @@ constexpr Command kCommands[] = {
     {"set", Set, "set prompt TEXT", "make TEXT the prompt of your client"},
     {"shout", Shout, "shout TEXT", "send TEXT to every user logged in"},
     {"takeback", Takeback, "takeback [HALF-MOVES]", "ask to take moves back (1), or agree"},
-    {"tell", Tell, "tell NAME TEXT", "send TEXT to the user NAME (\".\": the user you told last)"},
+    {"tell", Tell, "tell NAME TEXT", "send TEXT to NAME (\".\": the user you told last)"},
     {"who", Who, "who", "list the users logged in"},
 };
 // The help line of a move, which is no command word.
