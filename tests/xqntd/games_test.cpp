@@ -279,8 +279,9 @@ TEST_F(GamesTest, AShortGameEndsInCheckmateAndEveryObserverSeesEveryMove) {
                 {"look: Game: alice.bob. 1", "(1) B2-C2", "(2) B7-C7", "(3) C2-C6", "(4) F9-E8",
                  "(5) C6-C9", "Date: ~-~-~ Red wins: Black checkmated."});
     ExpectForms(Ask(dave, "games"),
-                {"No games in play.", "1 game kept (look GAME shows one):",
-                 "    1  alice vs. bob                      Red wins: Black checkmated."});
+                {"No games in play.",
+                 "1 game kept (look GAME shows one):", "  Game Players                     Result",
+                 "     1 alice vs. bob               Red wins: Black checkmated."});
     EXPECT_EQ(Ask(carol, "observe 1"),
               "observe: The game 1 is over: look 1 shows it.\r\n" + kXqntPrompt);
 }
@@ -356,8 +357,8 @@ TEST_F(GamesTest, MatchOffersAreCheckedAndAnsweredAsTheyShouldBe) {
               "observe: You play game " + std::to_string(n) + ".\r\n" + kXqntPrompt);
     ExpectForms(Ask(dave, "games"),
                 {"1 game in play:",
-                 "    1  alice vs. bob                      3 2  red ~:~  black 3:00  0 moves, red "
-                 "to move, 0 observing"});
+                 "  Game Players                     Time       Red   Black  Moves To move Obs.",
+                 "     1 alice vs. bob               3 2       ~:~    3:00      0 red        0"});
 }
 
 TEST_F(GamesTest, ATakebackTakesBackOneHalfMoveAnEventAndTheEventsGoOnFromThere) {
@@ -524,9 +525,9 @@ TEST_F(GamesTest, GameNumbersStayWithinOneTo127AndComeBackOnlyWhenNoLongerHeld) 
     ExpectForms(Ask(carol, "look 4"),
                 {"look: Game: alice.bob. 4", "Date: ~-~-~ Black wins: Red resigned."});
     std::vector<std::string> list = LinesOf(Ask(dave, "games"));
-    ASSERT_EQ(list.size(), 2u + 2u + 125u);
+    ASSERT_EQ(list.size(), 2u + 2u + 2u + 125u);
     EXPECT_EQ(list[0], "2 games in play:");
-    EXPECT_EQ(list[3], "125 games kept (look GAME shows one):");
+    EXPECT_EQ(list[4], "125 games kept (look GAME shows one):");
 }
 
 TEST_F(GamesTest, AGameWhoseMoveListIsFullIsDrawn) {

@@ -415,36 +415,42 @@ void Look(Server &server, Session &s, std::string_view args, std::string &answer
 void ListGames(Server &server, Session &, std::string_view, std::string &answer) {
     GameClocks(server, Clock::now());
     Clock::time_point now = Clock::now();
+    // Columns that fit the client's output window with names of usual length.
+    const char *playing_row = "  %4d %-27s %-7s %6s %7s %6zu %-7s %4zu";
+    const char *kept_row = "  %4d %-27s %s";
     Lines playing, kept;
-    char line[160];
+    char line[200];
     for (auto &g : Games(server).games) {
         if (!g) continue;
         std::string players = g->red_name + " vs. " + g->black_name;
         if (g->state == GameState::Playing) {
-            std::snprintf(line, sizeof line,
-                          "  %3d  %-34s %d %d  red %s  black %s  %zu move%s, %s to move, %zu "
-                          "observing",
-                          g->number, players.c_str(), g->minutes, g->increment,
+            std::string time = std::to_string(g->minutes) + " " + std::to_string(g->increment);
+            std::snprintf(line, sizeof line, playing_row, g->number, players.c_str(), time.c_str(),
                           Clock2(SecondsLeft(*g, 1, now)).c_str(),
                           Clock2(SecondsLeft(*g, 0, now)).c_str(), g->line.size(),
-                          g->line.size() == 1 ? "" : "s", SideWord(ToMove(*g)),
-                          g->observers.size());
+                          SideWord(ToMove(*g)), g->observers.size());
             playing.push_back(line);
         } else {
-            std::snprintf(line, sizeof line, "  %3d  %-34s %s", g->number, players.c_str(),
+            std::snprintf(line, sizeof line, kept_row, g->number, players.c_str(),
                           g->result.c_str());
             kept.push_back(line);
         }
     }
-    if (playing.empty())
+    if (playing.empty()) {
         Say(answer, "No games in play.");
-    else
+    } else {
         Say(answer, std::to_string(playing.size()) + " game" + (playing.size() == 1 ? "" : "s") +
                         " in play:");
+        std::snprintf(line, sizeof line, "  %4s %-27s %-7s %6s %7s %6s %-7s %4s", "Game", "Players",
+                      "Time", "Red", "Black", "Moves", "To move", "Obs.");
+        Say(answer, line);
+    }
     for (const std::string &l : playing) Say(answer, l);
     if (kept.empty()) return;
     Say(answer, std::to_string(kept.size()) + " game" + (kept.size() == 1 ? "" : "s") +
                     " kept (look GAME shows one):");
+    std::snprintf(line, sizeof line, "  %4s %-27s %s", "Game", "Players", "Result");
+    Say(answer, line);
     for (const std::string &l : kept) Say(answer, l);
 }
 
