@@ -406,8 +406,8 @@ void Look(Server &server, Session &s, std::string_view args, std::string &answer
     Say(answer,
         "look: Game: " + g->red_name + "." + g->black_name + ". " + std::to_string(g->number));
     for (size_t k = 0; k < g->line.size(); k++)
-        Say(answer, "(" + std::to_string(k + 1) + ") " + SquareText(g->line[k].from) + "-" +
-                        SquareText(g->line[k].to));
+        Say(answer,
+            NumberedLine(k + 1, SquareText(g->line[k].from) + "-" + SquareText(g->line[k].to)));
     Say(answer, "Date: " + g->date + " " +
                     (g->state == GameState::Playing ? std::string("In play.") : g->result));
 }

@@ -195,8 +195,13 @@ Lines CreationLines(const Game &g, Clock::time_point now) {
 }
 
 void EventList(const Game &g, Lines &lines) {
-    for (size_t k = 0; k < g.events.size(); k++)
-        lines.push_back("(" + std::to_string(k + 1) + ") " + g.events[k]);
+    for (size_t k = 0; k < g.events.size(); k++) lines.push_back(NumberedLine(k + 1, g.events[k]));
+}
+
+std::string NumberedLine(size_t k, std::string_view move) {
+    char line[32];
+    std::snprintf(line, sizeof line, "(%zu) %.*s", k, int(move.size()), move.data());
+    return line;
 }
 
 void DeliverLines(Session &s, const Lines &lines) {

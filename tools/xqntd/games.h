@@ -91,6 +91,8 @@ std::string GameHead(const Game &g); // "Game 12 alice vs. bob"
 std::string GameTail(const Game &g, Clock::time_point now);
 // The creation line and, for a resumed game, its events as "(n) MOVE" lines.
 Lines CreationLines(const Game &g, Clock::time_point now);
+// "(K) MOVE": the line of the K-th event or move in a list.
+std::string NumberedLine(size_t k, std::string_view move);
 // "(n) MOVE" for every event.
 void EventList(const Game &g, Lines &lines);
 
