@@ -66,6 +66,10 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "waitfor Welcome to XQNT, hank",
         "waitfor users logged in", // XQNT.cmd's start-up command
         "waitfor XQNT%",
+        // The help list first: the lines after it stay within the last lines printed.
+        "click " + std::to_string(help_x) + " 450",
+        "waitfor make a move: square text",
+        "waitfor XQNT%",
         "type who",
         "enter",
         "waitfor users logged in",
@@ -74,9 +78,6 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "enter",
         "waitfor Told bob.",
         "waitfor #bob:: " + good,
-        "waitfor XQNT%",
-        "click " + std::to_string(help_x) + " 450",
-        "waitfor list the users logged in",
         "waitfor XQNT%",
         "click 20 450",
         "wait 1000",
@@ -93,6 +94,15 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
     std::vector<std::string> lines = OutputLines(run.out());
     ASSERT_EQ(lines.size(), 25u) << run.out();
     const std::vector<std::string> tail = {
+        // The end of the help list.
+        "  resign                 resign your game",
+        "  set prompt TEXT        make TEXT the prompt of your client",
+        "  shout TEXT             send TEXT to every user logged in",
+        "  takeback [HALF-MOVES]  ask to take moves back (1), or agree",
+        "  tell NAME TEXT         send TEXT to NAME (\".\": the user you told last)",
+        "  who                    list the users logged in",
+        "  H2-E2 [GAME]           make a move: square text, the game number",
+        "XQNT% ",
         "XQNT% who",
         "2 users logged in:",
         "  bob (guest)",
@@ -102,15 +112,6 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "Told bob.",
         "XQNT% ",
         "#bob:: " + good,
-        "XQNT% ",
-        "XQNT% help",
-        "Commands (each may be shortened to an unambiguous beginning):",
-        "  help [COMMAND]     show this list, or the line of one command",
-        "  quit               log out",
-        "  set prompt TEXT    make TEXT the prompt of your client",
-        "  shout TEXT         send TEXT to every user logged in",
-        "  tell NAME TEXT     send TEXT to the user NAME (\".\": the user you told last)",
-        "  who                list the users logged in",
         "XQNT% ",
         "XQNT% quit",
         "Goodbye, hank.",
