@@ -202,8 +202,7 @@ TEST_F(Arrows, ChoiceWindowPicksAVariationOrCloses) {
         const char *script;
         const char *at;
     } cases[] = {
-        {"shot " XQ_BUILD_DIR "/choose_branch.png\nclick 390 45\n",
-         "at 8 hand 3 depth 1 branch 2/2"},
+        {"click 390 45\n", "at 8 hand 3 depth 1 branch 2/2"},
         {"click 330 45\n", "at 4 hand 3 depth 1 branch 1/2"},
         {"click 500 45\nclick 330 15\n", "at 2 hand 2 depth 0 branch 1/1"}, // empty, then close
         {"key 0x011B\n", "at 2 hand 2 depth 0 branch 1/1"},                 // Esc
