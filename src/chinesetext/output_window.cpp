@@ -382,12 +382,13 @@ void InverseOutput(int x0, int y, int x1) {
     ShowMouse();
 }
 
-void OutputUpDown() {
-    if (input_key == 0 || input_key == kInputCancel) return;
-    const int code = (int)input_key;
-    if ((code == 1 || code == 2) && !MouseClock()) return;
+namespace {
+// Moves the view toward older lines (up) or newer ones by one line (code 1), one page less a
+// line (2) or to the end (4), redraws it and shows in the prompt's colour whether the view is
+// scrolled back.
+void PageView(bool up, int code) {
     const int m = oh - OH;
-    if (asc_button == &up_but) {
+    if (up) {
         if (offset_oh >= m) return;
         if (code == 1) {
             offset_oh++;
@@ -400,7 +401,7 @@ void OutputUpDown() {
             PrintString(2);
         }
         ShowPrompt(15);
-    } else if (asc_button == &down_but) {
+    } else {
         if (offset_oh == 0) return;
         if (code == 1) {
             offset_oh--;
@@ -414,6 +415,22 @@ void OutputUpDown() {
         }
         ShowPrompt(offset_oh ? 15 : 2);
     }
+}
+} // namespace
+
+void OutputUpDown() {
+    if (input_key == 0 || input_key == kInputCancel) return;
+    const int code = (int)input_key;
+    if ((code == 1 || code == 2) && !MouseClock()) return;
+    if (asc_button == &up_but)
+        PageView(true, code);
+    else if (asc_button == &down_but)
+        PageView(false, code);
+}
+
+void PageOutput(int dir) {
+    if (!output_history) return;
+    PageView(dir < 0, 2);
 }
 
 void CopyOutput() {

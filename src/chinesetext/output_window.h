@@ -33,6 +33,9 @@ void ShowHistory(int x, int y, int no);
 void InverseOutput(int x0, int y, int x1);
 // Action of the arrow buttons: pages the view.
 void OutputUpDown();
+// Pages the view as a right click on an arrow does: dir < 0 one page back toward older
+// lines, dir > 0 toward the newest (PgUp, PgDn and the mouse wheel).
+void PageOutput(int dir);
 // Action of presses on the window: selects and copies text, pastes with both buttons.
 void CopyOutput();
 // Shows the whole window over the boards while a mouse button is held.

@@ -86,6 +86,10 @@ void KeyEvent() {
         LeadingString();
         return;
     }
+    if (input_key == kPgUpKey || input_key == kPgDnKey) { // the output window's pages
+        PageOutput(input_key == kPgUpKey ? -1 : 1);
+        return;
+    }
     if (SpecialKey(kShiftCtrl) && !SpecialKey(kShiftAlt) && ascii >= 1 && ascii <= 29) {
         if (input_key == kCtrlCKey) {
             if (network_f && net_close_f) net_close_f();

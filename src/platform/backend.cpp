@@ -28,6 +28,12 @@ void PushKey(unsigned code) {
     keys.push_back(code);
 }
 
+void PushWheel(int steps) {
+    constexpr unsigned kPgUp = 0x4900, kPgDn = 0x5100;
+    for (int i = 0; i < steps; i++) PushKey(kPgUp);
+    for (int i = 0; i > steps; i--) PushKey(kPgDn);
+}
+
 void MouseMoveTo(int x, int y) {
     MouseDriver &m = mouse_drv;
     x = x < m.xlo ? m.xlo : x > m.xhi ? m.xhi : x;

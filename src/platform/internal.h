@@ -19,6 +19,9 @@ extern unsigned implied_shift;
 // The shift-state byte set by the event script (headless).
 extern unsigned script_shift;
 void PushKey(unsigned code);
+// The mouse wheel turned by steps notches (positive away from the user): one PgUp key a notch
+// up, one PgDn a notch down, as the program pages its output window with them.
+void PushWheel(int steps);
 
 // ---- Mouse driver (int 33h) ----
 

@@ -127,6 +127,7 @@ void Run(const ScriptCommand &c) {
         script.release = true;
         break;
     case ScriptOp::kShift: detail::script_shift = (unsigned)c.a; break;
+    case ScriptOp::kWheel: detail::PushWheel((int)c.a); break;
     case ScriptOp::kWait:
         script.waiting = true;
         script.wait_until =
@@ -207,6 +208,9 @@ bool ParseScriptLine(const std::string &line, ScriptCommand &cmd, std::string &e
     } else if (word == "shift") {
         ok = numbers(1, 1) && n[0] >= 0 && n[0] <= 0xFF;
         cmd.op = ScriptOp::kShift;
+    } else if (word == "wheel") {
+        ok = numbers(1, 1) && n[0] != 0 && n[0] >= -8 && n[0] <= 8;
+        cmd.op = ScriptOp::kWheel;
     } else if (word == "wait") {
         ok = numbers(1, 1) && n[0] >= 0;
         cmd.op = ScriptOp::kWait;

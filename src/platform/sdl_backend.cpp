@@ -163,6 +163,13 @@ void SdlPump() {
             PointerFromWindow(e.motion.x, e.motion.y);
             input_arrived = true;
             break;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            translator.EndBatch(); // keys typed before the wheel come first
+            PushWheel(std::clamp(steps, -8, 8));
+            input_arrived = true;
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.type == SDL_MOUSEBUTTONDOWN) {

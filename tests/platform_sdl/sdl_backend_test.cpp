@@ -91,6 +91,28 @@ TEST_F(Sdl, TextWithoutBig5IsDroppedWithABeep) {
     EXPECT_EQ(plat::beep_count, before + 1);
 }
 
+TEST_F(Sdl, TheWheelPagesAsPgUpAndPgDn) {
+    const struct {
+        int y;
+        Uint32 direction;
+        std::vector<unsigned> keys;
+    } cases[] = {
+        {1, SDL_MOUSEWHEEL_NORMAL, {0x4900}},
+        {-2, SDL_MOUSEWHEEL_NORMAL, {0x5100, 0x5100}},
+        {1, SDL_MOUSEWHEEL_FLIPPED, {0x5100}},
+        {0, SDL_MOUSEWHEEL_NORMAL, {}}, // sideways only
+    };
+    for (const auto &c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.y;
+        e.wheel.x = c.y == 0 ? 1 : 0;
+        e.wheel.direction = c.direction;
+        Push(e);
+        EXPECT_EQ(ReadKeys(), c.keys) << c.y << " " << c.direction;
+    }
+}
+
 TEST_F(Sdl, ClosingTheWindowIsCtrlC) {
     SDL_Event e{};
     e.type = SDL_QUIT;
