@@ -199,16 +199,25 @@ std::string ForInputLine(const std::string &text) {
     return out;
 }
 
-// Pastes copy_buf, or the desktop clipboard's text when nothing was copied here.
-void Paste() {
-    std::string text = copy_buf[0] ? std::string(copy_buf) : plat::Utf8ToBig5(plat::GetClipboard());
-    text = ForInputLine(text);
-    if (text.empty()) {
+// Pastes the text into the input line, made fit for it; nothing to paste beeps.
+void PasteText(const std::string &text) {
+    std::string fit = ForInputLine(text);
+    if (fit.empty()) {
         Beep();
         return;
     }
-    InsertInputText(text.c_str());
+    InsertInputText(fit.c_str());
 }
+
+// Pastes copy_buf, or the desktop clipboard's text when nothing was copied here.
+void Paste() {
+    if (copy_buf[0])
+        PasteText(copy_buf);
+    else
+        PasteClipboard();
+}
+
+long middle_seen = 0; // the middle button's last press the main loop has looked at
 
 // A drag over the text of window row `row` with `button`, starting at boundary col.
 void Select(int row, int col, const SCREEN &line, int button) {
@@ -459,6 +468,17 @@ void FullScreen() {
         restore_screen(1);
     else
         PrintString(2);
+}
+
+void PasteClipboard() {
+    PasteText(plat::Utf8ToBig5(plat::GetClipboard()));
+}
+
+void MiddleButtonPaste(bool free) {
+    const long press = plat::MouseMiddlePress();
+    if (input_key != 4 || press == 0 || press == middle_seen) return;
+    middle_seen = press; // one paste a press, and only where it began
+    if (free) PasteClipboard();
 }
 
 // Pasting goes through the editor, which keeps Big5 characters whole in the field and view.

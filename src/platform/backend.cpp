@@ -42,6 +42,12 @@ void MouseMoveTo(int x, int y) {
     m.x = x;
     m.y = y;
 }
+void MouseButtons(int b, bool middle) {
+    MouseDriver &m = mouse_drv;
+    if (middle && !m.middle) m.middle_presses++;
+    m.middle = middle;
+    m.buttons = b;
+}
 } // namespace detail
 
 namespace {
@@ -140,9 +146,11 @@ unsigned ShiftState() {
 
 int MouseReset() {
     detail::MouseDriver &m = detail::mouse_drv;
-    int buttons = m.buttons;
+    const detail::MouseDriver held = m; // the buttons stay as they are
     m = detail::MouseDriver{};
-    m.buttons = buttons;
+    m.buttons = held.buttons;
+    m.middle = held.middle;
+    m.middle_presses = held.middle_presses;
     detail::pointer_changed = true;
     if (!Headless() && video_mode == 0x12) detail::SdlMouseReset();
     return 0xFFFF; // a driver is present
@@ -165,6 +173,11 @@ int MouseState(int *x, int *y) {
     if (y) *y = m.y;
     if (!Headless() && video_mode == 0x12) detail::SdlButtonsRead();
     return m.buttons;
+}
+
+long MouseMiddlePress() {
+    const detail::MouseDriver &m = detail::mouse_drv;
+    return m.middle ? m.middle_presses : 0;
 }
 
 void MouseSetPos(int x, int y) {

@@ -26,15 +26,20 @@ void PushWheel(int steps);
 // ---- Mouse driver (int 33h) ----
 
 struct MouseDriver {
-    int x = 320, y = 240;   // pointer position in screen pixels
-    int buttons = 0;        // 1 left, 2 right, 3 both or middle
-    int show = -1;          // visible when 0 (the driver's show counter)
-    int xlo = 0, xhi = 639; // x range
-    int ylo = 0, yhi = 479; // y range
+    int x = 320, y = 240;    // pointer position in screen pixels
+    int buttons = 0;         // 1 left, 2 right, 3 both or middle
+    bool middle = false;     // the middle button is down (reported as 3)
+    long middle_presses = 0; // presses of the middle button so far
+    int show = -1;           // visible when 0 (the driver's show counter)
+    int xlo = 0, xhi = 639;  // x range
+    int ylo = 0, yhi = 479;  // y range
 };
 extern MouseDriver mouse_drv;
 // Moves the pointer, kept inside the ranges.
 void MouseMoveTo(int x, int y);
+// The buttons become b as the driver reports them (1 left, 2 right, 3 both), with the middle
+// button down or up beside them; a new press of the middle button is counted.
+void MouseButtons(int b, bool middle);
 
 // ---- The SDL window backend ----
 

@@ -131,7 +131,7 @@ void SdlPump() {
     if (deferred_release && !(unread_press & deferred_release)) {
         button_mask &= ~deferred_release;
         deferred_release = 0;
-        mouse_drv.buttons = ButtonBits(button_mask);
+        MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -182,7 +182,7 @@ void SdlPump() {
                 button_mask &= ~SDL_BUTTON(e.button.button);
             }
             PointerFromWindow(e.button.x, e.button.y);
-            mouse_drv.buttons = ButtonBits(button_mask);
+            MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
             input_arrived = true;
             break;
         default: break;

@@ -103,6 +103,8 @@ TEST(ScriptParse, EveryCommand) {
         {"up", ScriptOp::kUp, 0, 0, 0, ""},
         {"click 10 20", ScriptOp::kClick, 10, 20, 1, ""},
         {"click 10 20 3", ScriptOp::kClick, 10, 20, 3, ""},
+        {"click 10 20 4", ScriptOp::kClick, 10, 20, 4, ""},
+        {"down 4", ScriptOp::kDown, 4, 0, 0, ""},
         {"shift 0x0C", ScriptOp::kShift, 12, 0, 0, ""},
         {"shift 4", ScriptOp::kShift, 4, 0, 0, ""},
         {"wheel 1", ScriptOp::kWheel, 1, 0, 0, ""},
@@ -126,7 +128,7 @@ TEST(ScriptParse, EveryCommand) {
 
 TEST(ScriptParse, Rejected) {
     const char *bad[] = {"key",         "key 0",     "key 0x10000", "key 12x", "key -5",  "move 1",
-                         "move 1 2 3",  "move a b",  "down 4",      "down",    "up 1",    "click 1",
+                         "move 1 2 3",  "move a b",  "down 5",      "down",    "up 1",    "click 1",
                          "click 1 2 0", "shift 256", "wait",        "wait -1", "waitfor", "shot",
                          "end now",     "enter 1",   "Key 0x1C0D",  "press 1", " key 1",  "wheel",
                          "wheel 0",     "wheel 9",   "wheel 1 2"};

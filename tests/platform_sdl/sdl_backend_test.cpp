@@ -157,6 +157,43 @@ TEST_F(Sdl, MouseInScreenPixels) {
     EXPECT_EQ(x, 50);
 }
 
+TEST_F(Sdl, TheMiddleButtonIsBothButtonsWithItsPressCounted) {
+    int x, y;
+    plat::MouseState(&x, &y);
+    const long first = plat::MouseMiddlePress();
+    EXPECT_EQ(first, 0);
+    const struct {
+        Uint8 button;
+        Uint32 type;
+        int state;
+        long press; // MouseMiddlePress after the reading, counted from before
+    } steps[] = {
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONDOWN, 3, 1},
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONUP, 0, 0},
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONDOWN, 1, 0},
+        {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN, 3, 0},
+        {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONUP, 1, 0},
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP, 0, 0},
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONDOWN, 3, 2},
+    };
+    long base = -1;
+    for (const auto &s : steps) {
+        SDL_Event b{};
+        b.type = s.type;
+        b.button.button = s.button;
+        Push(b);
+        EXPECT_EQ(plat::MouseState(&x, &y), s.state);
+        long press = plat::MouseMiddlePress();
+        if (s.press == 1) base = press - 1;
+        EXPECT_EQ(press ? press - base : 0, s.press);
+    }
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONUP;
+    b.button.button = SDL_BUTTON_MIDDLE;
+    Push(b);
+    plat::MouseState(&x, &y);
+}
+
 TEST_F(Sdl, AClickShorterThanAPollIsSeen) {
     int x, y;
     EXPECT_EQ(plat::MouseState(&x, &y), 0);
