@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *texture = nullptr;
-int scale = 1;                    // window pixels per screen pixel
+int scale = 1;                    // output pixels per screen pixel: the largest whole that fits
+SDL_Rect picture{};               // where the scaled screen lies in the output, centred
+double to_output = 1;             // output pixels per window coordinate (more on high DPI)
 Clock::duration refresh{};        // one display refresh
 Clock::time_point last_present{}; // when the window was last drawn
 bool exposed = true;              // the window must be drawn again whatever changed
@@ -58,20 +60,57 @@ void DrawPointer() {
     }
 }
 
-// The largest whole scale that fits the desktop, at most 3, unless XQ_SCALE names one.
-int ChooseScale() {
-    if (const char *v = std::getenv("XQ_SCALE")) {
-        int s = std::atoi(v);
-        if (s >= 1) return std::min(s, 16);
-    }
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
-    int s = std::min(r.w / kWidth, (r.h - 40) / kHeight); // room for the title bar
-    return std::clamp(s, 1, 3);
+constexpr int kTitleRoom = 40; // rows of the desktop kept for the window's title bar
+
+// The desktop's usable area (without panels), or a VGA-sized one when it cannot be had.
+SDL_Rect UsableArea() {
+    SDL_Rect r{0, 0, kWidth, kHeight + kTitleRoom};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) r = {0, 0, kWidth, kHeight + kTitleRoom};
+    return r;
 }
 
+// The first window's scale: XQ_SCALE, or else 3, but never more than fits the usable area
+// with its title bar.
+int ChooseScale(const SDL_Rect &usable) {
+    int want = 3;
+    if (const char *v = std::getenv("XQ_SCALE")) {
+        int s = std::atoi(v);
+        if (s >= 1) want = std::min(s, 16);
+    }
+    int fit = std::min(usable.w / kWidth, (usable.h - kTitleRoom) / kHeight);
+    return std::clamp(fit, 1, want);
+}
+
+// Places the picture in the window as it is now: the largest whole scale that fits, centred,
+// black around it.
+void Layout() {
+    int ow = kWidth, oh = kHeight, ww = kWidth, wh = kHeight;
+    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) SDL_GetWindowSize(window, &ow, &oh);
+    SDL_GetWindowSize(window, &ww, &wh);
+    to_output = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
+    scale = std::max(1, std::min(ow / kWidth, oh / kHeight));
+    picture = {(ow - kWidth * scale) / 2, (oh - kHeight * scale) / 2, kWidth * scale,
+               kHeight * scale};
+}
+
+// A window position (SDL's coordinates) to the screen pixel under it.
 void PointerFromWindow(int wx, int wy) {
-    MouseMoveTo(wx / scale, wy / scale);
+    double x = (wx * to_output - picture.x) / scale, y = (wy * to_output - picture.y) / scale;
+    MouseMoveTo((int)std::floor(x), (int)std::floor(y));
+}
+
+// Alt+Enter: full screen (at the desktop's resolution) or back to the window.
+void ToggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Layout();
+    exposed = true;
+}
+
+bool IsFullScreenKey(const SDL_KeyboardEvent &k) {
+    return (k.keysym.scancode == SDL_SCANCODE_RETURN ||
+            k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (k.keysym.mod & KMOD_ALT) && !(k.keysym.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
 // ---- Speaker ----
@@ -88,9 +127,14 @@ bool SdlOpen(std::string &error) {
         error = SDL_GetError();
         return false;
     }
-    scale = ChooseScale();
-    window = SDL_CreateWindow("XQCLIENT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kWidth * scale, kHeight * scale, SDL_WINDOW_SHOWN);
+    // The first size: a whole scale that fits the usable area, centred in it below the room
+    // of the title bar.
+    const SDL_Rect usable = UsableArea();
+    const int first = ChooseScale(usable), w = kWidth * first, h = kHeight * first;
+    const int x = usable.x + std::max(0, (usable.w - w) / 2);
+    const int y = usable.y + kTitleRoom + std::max(0, (usable.h - kTitleRoom - h) / 2);
+    window = SDL_CreateWindow("XQCLIENT", x, y, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window) SDL_SetWindowMinimumSize(window, kWidth, kHeight);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
@@ -101,6 +145,7 @@ bool SdlOpen(std::string &error) {
         SdlClose();
         return false;
     }
+    Layout();
     SDL_DisplayMode mode;
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
@@ -142,12 +187,17 @@ void SdlPump() {
             input_arrived = true;
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 exposed = true;
             break;
         case SDL_KEYDOWN:
+            if (IsFullScreenKey(e.key)) { // the window's own key: the program never sees it
+                if (!e.key.repeat) ToggleFullScreen();
+                break;
+            }
             translator.KeyDown(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0);
             input_arrived = true;
             break;
@@ -208,8 +258,9 @@ void SdlPresent(bool force) {
     RenderFrame(pixels.data());
     if (mouse_drv.show == 0) DrawPointer();
     SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
     SDL_RenderPresent(renderer);
     frame_dirty = pointer_changed = exposed = false;
     last_present = now;
@@ -247,7 +298,8 @@ void SdlMouseReset() {
 
 void SdlWarp(int x, int y) {
     if (window && SDL_GetMouseFocus() == window)
-        SDL_WarpMouseInWindow(window, x * scale + scale / 2, y * scale + scale / 2);
+        SDL_WarpMouseInWindow(window, (int)((picture.x + x * scale + scale / 2) / to_output),
+                              (int)((picture.y + y * scale + scale / 2) / to_output));
 }
 
 void SdlSetClipboard(const std::string &utf8) {
