@@ -109,11 +109,11 @@ struct PollState {
 bool KeyReady() {
     detail::implied_shift = 0; // the key of the previous poll has been handled
     // A button held with nothing else going on makes the program poll without the idle wait:
-    // wait a moment here instead of running hot.
+    // wait here for a change or the next tick instead of running hot.
     const detail::MouseDriver &m = detail::mouse_drv;
     if (m.buttons != 0 && m.buttons == last_poll.buttons && m.x == last_poll.x &&
         m.y == last_poll.y && !last_poll.key && detail::keys.empty())
-        WaitIdle(2);
+        WaitIdle(MsToNextTick());
     last_poll = {m.x, m.y, m.buttons, false};
     if (Headless()) {
         detail::ScriptPoll();
@@ -209,14 +209,22 @@ void WatchSocket(int fd) {
 }
 
 bool detail::WaitSocket(int ms) {
-    if (ms <= 0) return false;
-    if (watched_fd < 0) {
+    return WaitReadable(-1, ms) == 1;
+}
+
+int detail::WaitReadable(int display_fd, int ms) {
+    if (ms <= 0) return 0;
+    pollfd p[2];
+    nfds_t n = 0;
+    if (watched_fd >= 0) p[n++] = {watched_fd, POLLIN, 0};
+    if (display_fd >= 0) p[n++] = {display_fd, POLLIN, 0};
+    if (n == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return false;
+        return 0;
     }
-    pollfd p{watched_fd, POLLIN, 0};
-    int n = poll(&p, 1, ms);
-    return n > 0;
+    if (poll(p, n, ms) <= 0) return 0;
+    if (watched_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return 1;
+    return 2;
 }
 
 void WaitIdle(int ms) {

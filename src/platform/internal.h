@@ -78,5 +78,8 @@ void PrinterIdle();
 
 // Waits up to ms for the watched socket to become readable; true when it is.
 bool WaitSocket(int ms);
+// Waits up to ms for the watched socket or the display connection display_fd (-1 for none):
+// 1 when the socket is readable (or closed), 2 when only the display is, 0 after ms.
+int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

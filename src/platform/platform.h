@@ -77,6 +77,9 @@ void SleepTicks(unsigned long n);
 // Sleeps up to ms milliseconds, returning early when input or watched network data arrives;
 // also shows the frame if it changed.
 void WaitIdle(int ms);
+// Milliseconds until the clock has given its next tick (1..56): how long an input wait that
+// has nothing to do sleeps, so that waiting loops still see every tick.
+int MsToNextTick();
 struct DateTime {
     int year, month, day, hour, minute, second, hundredth, weekday;
 };

@@ -1,5 +1,6 @@
 // The SDL2 backend: the window that shows the frame, its keyboard and mouse, and the speaker.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@ double to_output = 1;             // output pixels per window coordinate (more o
 Clock::duration refresh{};        // one display refresh
 Clock::time_point last_present{}; // when the window was last drawn
 bool exposed = true;              // the window must be drawn again whatever changed
+int display_fd = -1;              // the display connection's socket (X11), -1 when SDL gives none
 uint32_t button_mask = 0;         // SDL buttons held
 uint32_t unread_press = 0;        // buttons pressed since the program last read the button state
 uint32_t deferred_release = 0;    // released before their press was read: released at the next read
@@ -146,6 +148,12 @@ bool SdlOpen(std::string &error) {
         return false;
     }
     Layout();
+    // The idle wait sleeps on the display connection itself where SDL gives it (X11).
+    display_fd = -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        display_fd = ConnectionNumber(info.info.x11.display);
     SDL_DisplayMode mode;
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
@@ -166,6 +174,7 @@ void SdlClose() {
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    display_fd = -1;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -279,9 +288,11 @@ void SdlIdle(int ms) {
         auto slice = deadline - now;
         if (frame_dirty || pointer_changed || exposed) // a drawing held back for the refresh
             slice = std::min(slice, last_present + refresh - now);
-        slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(5));
+        // Without the display's socket, events (an input method's, or ones pushed by another
+        // thread) are looked for at every tick.
+        if (display_fd < 0) slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(55));
         int wait = (int)std::ceil(std::chrono::duration<double, std::milli>(slice).count());
-        if (WaitSocket(std::max(wait, 1))) break;
+        if (WaitReadable(display_fd, std::max(wait, 1)) == 1) break; // server data
     }
 }
 

@@ -362,8 +362,18 @@ TEST_F(Script, AHeldButtonDoesNotRunHot) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     double cpu = (double)(std::clock() - cpu0) / CLOCKS_PER_SEC;
     EXPECT_GE(took.count(), 9 / plat::kTicksPerSecond);
-    EXPECT_GT(polls, 20);
+    EXPECT_GE(polls, 8); // a poll at every tick at least: auto-repeat counts ticks
     EXPECT_LT(cpu, took.count() / 4);
+}
+
+TEST_F(Script, AnIdlePollSleepsUntilTheNextTick) {
+    Load("wait 20\n");
+    GetInput(); // the wait is in hand
+    for (int i = 0; i < 5; i++) {
+        long t0 = plat::Ticks();
+        EXPECT_EQ(GetInput(), 0u);
+        EXPECT_GT(plat::Ticks(), t0); // not woken before the tick
+    }
 }
 
 TEST_F(Script, IdleWaitReturnsAtOnceWhenTheScriptHasMore) {

@@ -339,6 +339,16 @@ TEST_F(Sdl, DrawnWhilePollingWithoutTheIdleWait) {
     EXPECT_GT(plat::detail::presents, before);
 }
 
+TEST_F(Sdl, AnIdleWaitLastsUntilTheNextTick) {
+    plat::WaitIdle(50);
+    for (int i = 0; i < 5; i++) {
+        long t0 = plat::Ticks();
+        plat::WaitIdle(plat::MsToNextTick());
+        EXPECT_GT(plat::Ticks(), t0);
+        EXPECT_EQ(ReadKeys(), std::vector<unsigned>{});
+    }
+}
+
 TEST_F(Sdl, IdleWaitEndsOnInput) {
     std::thread t([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
