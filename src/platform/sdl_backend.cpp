@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/internal.h"
@@ -44,12 +45,88 @@ constexpr const char *kPointer[] = {
     "B    BWWB", "     BWWB", "      BWWB", "      BWWB",  "       BB",
 };
 
-void DrawPointer() {
+// The pointer's two colours, 0x00RRGGBB: colour 0 (outline) and colour 15 (inside).
+void PointerColours(uint32_t &b, uint32_t &w) {
     uint8_t black[3], white[3];
     ShownRGB(0, black);
     ShownRGB(15, white);
-    uint32_t b = (uint32_t)black[0] << 16 | (uint32_t)black[1] << 8 | black[2];
-    uint32_t w = (uint32_t)white[0] << 16 | (uint32_t)white[1] << 8 | white[2];
+    b = (uint32_t)black[0] << 16 | (uint32_t)black[1] << 8 | black[2];
+    w = (uint32_t)white[0] << 16 | (uint32_t)white[1] << 8 | white[2];
+}
+
+// ---- The pointer as the desktop's cursor ----
+// The desktop draws it: moving it costs no drawing of the window. Made in the driver's shape
+// and colours at the picture's scale; where the desktop has no cursors (SDL's offscreen
+// driver) the pointer is drawn into the window instead (DrawPointer).
+SDL_Cursor *cursor = nullptr; // the pointer made for the desktop, null when none
+bool cursor_failed = false;   // the desktop cannot show one: draw the pointer
+int cursor_scale = 0;         // the scale and colours the cursor was made for
+uint32_t cursor_colours[2] = {};
+int cursor_shown = -1; // what SDL_ShowCursor was last told (-1 nothing yet)
+
+bool HardwarePointer() {
+    return cursor != nullptr && !cursor_failed;
+}
+
+void FreeCursor() {
+    if (cursor) SDL_FreeCursor(cursor);
+    cursor = nullptr;
+    cursor_scale = 0;
+    cursor_shown = -1;
+}
+
+// Makes the cursor again when the scale or the colours changed, and shows it while the
+// driver's pointer is shown.
+void UpdateCursor() {
+    if (cursor_failed) return;
+    uint32_t b, w;
+    PointerColours(b, w);
+    if (!cursor || cursor_scale != scale || cursor_colours[0] != b || cursor_colours[1] != w) {
+        constexpr int kPointerWidth = 11, kPointerHeight = 19;
+        SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
+            0, kPointerWidth * scale, kPointerHeight * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) {
+            cursor_failed = true;
+            return;
+        }
+        SDL_FillRect(s, nullptr, 0); // transparent
+        int row = 0;
+        for (const char *line : kPointer) {
+            for (int i = 0; line[i]; i++) {
+                if (line[i] == ' ') continue;
+                SDL_Rect r{i * scale, row * scale, scale, scale};
+                SDL_FillRect(s, &r, 0xFF000000u | (line[i] == 'B' ? b : w));
+            }
+            row++;
+        }
+        SDL_Cursor *made = SDL_CreateColorCursor(s, 0, 0);
+        SDL_FreeSurface(s);
+        if (!made) {
+            cursor_failed = true;
+            FreeCursor();
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_SetCursor(made);
+        if (cursor) SDL_FreeCursor(cursor);
+        cursor = made;
+        cursor_scale = scale;
+        cursor_colours[0] = b;
+        cursor_colours[1] = w;
+    }
+    int show = mouse_drv.show == 0 ? SDL_ENABLE : SDL_DISABLE;
+    if (show != cursor_shown) SDL_ShowCursor(show);
+    cursor_shown = show;
+}
+
+// Something to draw: the frame changed, the window needs it, or the drawn pointer moved.
+bool NeedsDrawing() {
+    return frame_dirty || exposed || (pointer_changed && !HardwarePointer());
+}
+
+void DrawPointer() {
+    uint32_t b, w;
+    PointerColours(b, w);
     int row = 0;
     for (const char *line : kPointer) {
         int y = mouse_drv.y + row++;
@@ -95,10 +172,22 @@ void Layout() {
                kHeight * scale};
 }
 
-// A window position (SDL's coordinates) to the screen pixel under it.
+void WarpTo(int x, int y) {
+    SDL_WarpMouseInWindow(window, (int)((picture.x + x * scale + scale / 2) / to_output),
+                          (int)((picture.y + y * scale + scale / 2) / to_output));
+}
+
+// A window position (SDL's coordinates) to the screen pixel under it. While the program holds
+// the pointer in a part of the screen, the desktop's cursor is held there too, as the
+// driver's pointer stops at the edge of its range.
 void PointerFromWindow(int wx, int wy) {
-    double x = (wx * to_output - picture.x) / scale, y = (wy * to_output - picture.y) / scale;
-    MouseMoveTo((int)std::floor(x), (int)std::floor(y));
+    int x = (int)std::floor((wx * to_output - picture.x) / scale);
+    int y = (int)std::floor((wy * to_output - picture.y) / scale);
+    MouseMoveTo(x, y);
+    const MouseDriver &m = mouse_drv;
+    bool held = m.xlo > 0 || m.xhi < kWidth - 1 || m.ylo > 0 || m.yhi < kHeight - 1;
+    if (held && HardwarePointer() && (m.x != x || m.y != y) && SDL_GetMouseFocus() == window)
+        WarpTo(m.x, m.y);
 }
 
 // Alt+Enter: full screen (at the desktop's resolution) or back to the window.
@@ -128,6 +217,13 @@ bool SdlOpen(std::string &error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
+    }
+    // Without a display (SDL's offscreen and dummy drivers) GL would only be drawn in software,
+    // by threads of its own: SDL's software renderer and window surface do the same for less.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // The first size: a whole scale that fits the usable area, centred in it below the room
     // of the title bar.
@@ -159,7 +255,8 @@ bool SdlOpen(std::string &error) {
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
         hz = mode.refresh_rate;
     refresh = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-    SDL_ShowCursor(SDL_DISABLE); // the driver's pointer is drawn instead
+    cursor_failed = false;
+    UpdateCursor(); // the driver's pointer as the desktop's cursor, where it can be
     SDL_StartTextInput();
     translator.out = &keys;
     exposed = true;
@@ -168,6 +265,7 @@ bool SdlOpen(std::string &error) {
 }
 
 void SdlClose() {
+    FreeCursor();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -260,12 +358,15 @@ void SdlButtonsRead() {
 
 void SdlPresent(bool force) {
     if (!renderer) return;
-    bool changed = frame_dirty || pointer_changed || exposed;
-    if (!changed) return;
+    UpdateCursor();
+    if (!NeedsDrawing()) {
+        pointer_changed = false; // the desktop's cursor follows by itself
+        return;
+    }
     auto now = Clock::now();
     if (!force && now - last_present < refresh) return;
     RenderFrame(pixels.data());
-    if (mouse_drv.show == 0) DrawPointer();
+    if (mouse_drv.show == 0 && !HardwarePointer()) DrawPointer();
     SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -286,7 +387,7 @@ void SdlIdle(int ms) {
         auto now = Clock::now();
         if (now >= deadline) break;
         auto slice = deadline - now;
-        if (frame_dirty || pointer_changed || exposed) // a drawing held back for the refresh
+        if (NeedsDrawing()) // a drawing held back for the refresh
             slice = std::min(slice, last_present + refresh - now);
         // Without the display's socket, events (an input method's, or ones pushed by another
         // thread) are looked for at every tick.
@@ -308,9 +409,7 @@ void SdlMouseReset() {
 }
 
 void SdlWarp(int x, int y) {
-    if (window && SDL_GetMouseFocus() == window)
-        SDL_WarpMouseInWindow(window, (int)((picture.x + x * scale + scale / 2) / to_output),
-                              (int)((picture.y + y * scale + scale / 2) / to_output));
+    if (window && SDL_GetMouseFocus() == window) WarpTo(x, y);
 }
 
 void SdlSetClipboard(const std::string &utf8) {
