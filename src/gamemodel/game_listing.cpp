@@ -218,6 +218,7 @@ void ListGame_() {
 }
 
 void InitialListing() {
+    // The pictures of standard remarks get their drawing from the library's remarks.
     show_listing_row = ShowListingRow;
     click_listing_row = ClickListingRow;
 }
