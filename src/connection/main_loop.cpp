@@ -18,6 +18,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
@@ -64,8 +65,7 @@ bool OfferToButtons() {
         return true;
     }
     if (int r = Click(&load_gbook_but)) {
-        // A completed click opens the opening book's view once that view is built.
-        if (r == 1) Beep();
+        if (r == 1) LoadGB(nullptr, 0); // the opening book's view
         return true;
     }
     for (unsigned i = 0; i < max_command; i++) {

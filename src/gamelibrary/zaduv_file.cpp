@@ -1,8 +1,11 @@
-// Z-Aduv.dat: opening or creating it, and checked transfers of its 18-byte records.
+// Z-Aduv.dat: opening, checking and mending it, the 18-byte records kept in memory beside the
+// open stream, and the writes of one merge held until they can be written in a safe order.
 #include "gamelibrary/zaduv_file.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "devices/input.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
 
@@ -11,6 +14,24 @@ FILE *bigbook_fp = nullptr;
 int32_t gb_len = 0;
 
 namespace {
+
+// The file's records, as read at the opening and changed by every write since.
+std::vector<GBITEM> items;
+// The stream's position after the last transfer (-1: unknown), so that writing the next
+// record needs no seek.
+long file_pos = -1;
+
+// One change made during a merge: the record's offset and what it held before (a record
+// appended during the merge has appended set).
+struct Undo {
+    int32_t where;
+    bool appended;
+    GBITEM before;
+};
+bool in_transaction = false;
+int32_t start_len = 0; // gb_len when the merge began
+std::vector<Undo> undo;
+
 void Put32(uint8_t *p, int32_t v) {
     uint32_t u = (uint32_t)v;
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)(u >> (8 * i));
@@ -26,10 +47,67 @@ FILE *OpenOrNull(const char *mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-// A record that names itself as its parent means a broken file.
+// A record that names itself as its parent means a broken link.
 void CheckParent(int32_t where, const GBITEM &gi) {
     if (where != 0 && gi.parent == where) Over("recursive parent");
 }
+
+bool OnRecord(int32_t where, int32_t len) {
+    return where >= 0 && where % kGbItemSize == 0 && where < len;
+}
+
+// Writes records first .. first + count - 1 of the memory copy at their place in the file.
+void WriteRecords(int32_t first, int32_t count) {
+    if (count <= 0) return;
+    std::vector<uint8_t> raw((size_t)count * kGbItemSize);
+    for (int32_t i = 0; i < count; i++)
+        PackGbItem(items[(size_t)(first + i)], raw.data() + (size_t)i * kGbItemSize);
+    const long at = (long)first * kGbItemSize;
+    if (at != file_pos) Cseek(bigbook_fp, at);
+    // At most one checked transfer's worth at a time.
+    constexpr size_t kChunk = (kTransferLimit - 1) / kGbItemSize * kGbItemSize;
+    for (size_t done = 0; done < raw.size(); done += kChunk)
+        Cwrite(raw.data() + done, (unsigned)std::min(kChunk, raw.size() - done), 1, bigbook_fp);
+    file_pos = at + (long)raw.size();
+}
+
+// The name a damaged file is kept under: Z-Aduv.d01 .. Z-Aduv.d99, the first one free.
+std::string KeptName() {
+    std::string base = bigbook_path;
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find_first_of("/\\", dot) == std::string::npos)
+        base.resize(dot);
+    for (int n = 1; n <= 99; n++) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, ".d%02d", n);
+        std::string name = base + suffix;
+        if (plat::FileSize(plat::NativePath(name.c_str()).c_str()) < 0 &&
+            !plat::IsDirectory(name.c_str()))
+            return name;
+    }
+    return "";
+}
+
+// Reads the whole file (size bytes); false when it cannot be read.
+bool ReadAll(long size, std::vector<uint8_t> &bytes) {
+    FILE *fp = OpenOrNull("rb");
+    if (!fp) return false;
+    bytes.resize((size_t)size);
+    const bool ok = size == 0 || std::fread(bytes.data(), (size_t)size, 1, fp) == 1;
+    std::fclose(fp);
+    return ok;
+}
+
+// Creates the file anew with the records of the memory copy.
+void CreateWithItems() {
+    bigbook_fp = OpenOrNull("wb+");
+    if (!bigbook_fp) Over("Open: Z-Aduv");
+    file_pos = 0;
+    gb_len = (int32_t)items.size() * kGbItemSize;
+    WriteRecords(0, (int32_t)items.size());
+    std::fflush(bigbook_fp);
+}
+
 } // namespace
 
 void PackGbItem(const GBITEM &gi, uint8_t out[18]) {
@@ -56,41 +134,209 @@ void UnpackGbItem(const uint8_t in[18], GBITEM &gi) {
     gi.flag = in[17];
 }
 
+std::vector<GBITEM> CheckGbImage(const uint8_t *bytes, size_t n, GbRepair *repair) {
+    GbRepair r;
+    std::vector<GBITEM> out;
+    if (n < (size_t)kGbItemSize) {
+        r.too_short = n > 0;
+        out.push_back(GBITEM{});
+        if (repair) *repair = r;
+        return out;
+    }
+    // The records that fit below 2 GB (offsets are signed 32-bit).
+    size_t count = n / kGbItemSize;
+    const size_t max_count = (size_t)INT32_MAX / kGbItemSize;
+    if (count > max_count) count = max_count;
+    r.partial = (int)std::min(n - count * kGbItemSize, (size_t)INT32_MAX);
+    out.resize(count);
+    for (size_t i = 0; i < count; i++) UnpackGbItem(bytes + i * kGbItemSize, out[i]);
+    const int32_t len = (int32_t)(count * kGbItemSize);
+
+    std::vector<char> seen(count, 0);
+    seen[0] = 1;
+    // One link checked: kept when it leads to a record of its own, else cut (0).
+    auto follow = [&](int32_t link) -> int32_t {
+        if (link == 0) return 0;
+        if (link == len) {
+            r.past_end++;
+        } else if (!OnRecord(link, len) || seen[(size_t)(link / kGbItemSize)]) {
+            r.bad_links++;
+        } else {
+            const GBITEM &t = out[(size_t)(link / kGbItemSize)];
+            if (t.from < 90 && t.to < 90) {
+                seen[(size_t)(link / kGbItemSize)] = 1;
+                return link;
+            }
+            r.bad_links++;
+        }
+        return 0;
+    };
+    GBITEM &root = out[0];
+    if (root.parent != 0) {
+        root.parent = 0;
+        r.parents++;
+    }
+    if (root.sibling != 0) { // the root has no alternatives
+        root.sibling = 0;
+        r.bad_links++;
+    }
+    // Depth-first over the records reachable from the root, each taken once: (record, the
+    // offset of the record whose child list holds it).
+    std::vector<std::pair<int32_t, int32_t>> todo;
+    root.son = follow(root.son);
+    if (root.son) todo.push_back({(int32_t)root.son, 0});
+    while (!todo.empty()) {
+        const auto [at, parent] = todo.back();
+        todo.pop_back();
+        GBITEM &gi = out[(size_t)(at / kGbItemSize)];
+        if (gi.parent != parent) {
+            gi.parent = parent;
+            r.parents++;
+        }
+        gi.sibling = follow(gi.sibling);
+        if (gi.sibling) todo.push_back({(int32_t)gi.sibling, parent});
+        gi.son = follow(gi.son);
+        if (gi.son) todo.push_back({(int32_t)gi.son, at});
+    }
+    if (repair) *repair = r;
+    return out;
+}
+
+std::string GbRepairText(const GbRepair &r) {
+    std::string s;
+    auto add = [&](int n, const char *what) {
+        if (n <= 0) return;
+        if (!s.empty()) s += ", ";
+        s += std::to_string(n) + " " + what;
+    };
+    if (r.too_short) s = "no whole record";
+    add(r.partial, r.partial == 1 ? "byte of a cut record" : "bytes of a cut record");
+    add(r.past_end, r.past_end == 1 ? "link past the end" : "links past the end");
+    add(r.bad_links, r.bad_links == 1 ? "broken link" : "broken links");
+    add(r.parents, r.parents == 1 ? "wrong parent" : "wrong parents");
+    return s;
+}
+
 void OpenGBook() {
-    long size = plat::FileSize(plat::NativePath(bigbook_path).c_str());
-    if (size >= 12) {
-        bigbook_fp = OpenOrNull("rb+");
-        if (!bigbook_fp) Over("Open: Z-Aduv");
-        gb_len = (int32_t)size;
+    in_transaction = false;
+    undo.clear();
+    file_pos = -1;
+    const std::string path = plat::NativePath(bigbook_path);
+    const long size = plat::FileSize(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (size > 0 && !ReadAll(size, bytes)) Over("Open: Z-Aduv");
+    GbRepair repair;
+    items = CheckGbImage(bytes.data(), bytes.size(), &repair);
+    if (size <= 0) {
+        // Missing or empty: a new file with only the root.
+        CreateWithItems();
         return;
     }
-    bigbook_fp = OpenOrNull("wb+");
+    if (repair.Damaged()) {
+        // The damaged file is kept as it is; the sound records go on in a new one.
+        const std::string kept = KeptName();
+        if (kept.empty() || !plat::Rename(bigbook_path, kept.c_str())) Over("Open: Z-Aduv");
+        CreateWithItems();
+        ArgHis(12, "%s was damaged (%s): kept as %s.", bigbook_path, GbRepairText(repair).c_str(),
+               kept.c_str());
+        if (repair.too_short)
+            ArgHis(12, "A new %s was made.", bigbook_path);
+        else
+            ArgHis(12, "%s goes on with its %ld records.", bigbook_path, (long)items.size());
+        Beep();
+        return;
+    }
+    bigbook_fp = OpenOrNull("rb+");
     if (!bigbook_fp) Over("Open: Z-Aduv");
-    gb_len = 0;
-    GBITEM root{};
-    GBWrite(0, &root);
+    file_pos = 0;
+    gb_len = (int32_t)items.size() * kGbItemSize;
 }
 
 void ReOpenGBook() {
+    if (in_transaction) GBCommit();
     if (bigbook_fp) std::fclose(bigbook_fp);
     bigbook_fp = nullptr;
     OpenGBook();
 }
 
 int32_t GBRead(int32_t where, GBITEM *gi) {
-    uint8_t raw[kGbItemSize];
-    Cseek(bigbook_fp, where);
-    Cread(raw, kGbItemSize, 1, bigbook_fp);
-    UnpackGbItem(raw, *gi);
+    if (!OnRecord(where, gb_len)) Over("Read Lost or Read Error");
+    *gi = items[(size_t)(where / kGbItemSize)];
     CheckParent(where, *gi);
     return gi->son;
 }
 
 void GBWrite(int32_t where, const GBITEM *gi) {
-    uint8_t raw[kGbItemSize];
-    PackGbItem(*gi, raw);
-    Cseek(bigbook_fp, where);
-    Cwrite(raw, kGbItemSize, 1, bigbook_fp);
-    if (where >= gb_len) gb_len += kGbItemSize;
+    if (where != gb_len && !OnRecord(where, gb_len)) Over("Save Lost or Save Error");
     CheckParent(where, *gi);
+    const size_t i = (size_t)(where / kGbItemSize);
+    const bool append = where == gb_len;
+    if (in_transaction) undo.push_back(Undo{where, append, append ? GBITEM{} : items[i]});
+    if (append) {
+        items.push_back(*gi);
+        gb_len += kGbItemSize;
+    } else {
+        items[i] = *gi;
+    }
+    if (!in_transaction) WriteRecords((int32_t)i, 1);
+}
+
+void GBFlush() {
+    if (bigbook_fp) std::fflush(bigbook_fp);
+}
+
+void GBBegin() {
+    if (in_transaction) return;
+    in_transaction = true;
+    start_len = gb_len;
+    undo.clear();
+}
+
+int GBSavepoint() {
+    return (int)undo.size();
+}
+
+void GBRollbackTo(int savepoint) {
+    if (!in_transaction) return;
+    while ((int)undo.size() > savepoint) {
+        const Undo &u = undo.back();
+        if (u.appended) {
+            items.pop_back();
+            gb_len -= kGbItemSize;
+        } else {
+            items[(size_t)(u.where / kGbItemSize)] = u.before;
+        }
+        undo.pop_back();
+    }
+}
+
+void GBRollback() {
+    GBRollbackTo(0);
+    in_transaction = false;
+    undo.clear();
+}
+
+void GBCommit() {
+    if (!in_transaction) return;
+    in_transaction = false;
+    // The new records first, in one run at the end of the file ...
+    WriteRecords(start_len / kGbItemSize, (gb_len - start_len) / kGbItemSize);
+    // ... then the records that were there before, among them the links to the new ones.
+    std::vector<int32_t> changed;
+    for (const Undo &u : undo)
+        if (!u.appended && u.where < start_len) changed.push_back(u.where);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (size_t k = 0; k < changed.size();) {
+        size_t e = k + 1; // neighbours go out in one write
+        while (e < changed.size() && changed[e] == changed[e - 1] + kGbItemSize) e++;
+        WriteRecords(changed[k] / kGbItemSize, (int32_t)(e - k));
+        k = e;
+    }
+    undo.clear();
+    GBFlush();
+}
+
+bool GBInTransaction() {
+    return in_transaction;
 }

@@ -10,6 +10,7 @@
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -106,9 +107,7 @@ void ClickListingRow(int x, const SCREEN *line) {
             Beep();
             return;
         }
-        // The opening-book view goes to a clicked move through its own loader (a later
-        // issue); until then the click only beeps.
-        Beep();
+        GBToHere(gp, e); // through the view's loader
         return;
     }
     ToHere(gp, e);
@@ -177,9 +176,11 @@ void ListGame(GAME *gp, int header) {
                 met[d]++;
                 met[d + 1] = 0;
                 new_line = true;
-                ArgHis(14, "%*s%s%d.%d", 2 * std::min(d - 1, 10), "", p, d, met[d]);
-                // An opening-book view shows its book line in place of this header (a
-                // later issue).
+                const int blanks = 2 * std::min(d - 1, 10);
+                if (gp->type == kBookGame) // the book line in place of the header
+                    WriteZaduvLine(gp, j, blanks, met[d], d, left ? 1 : 0);
+                else
+                    ArgHis(14, "%*s%s%d.%d", blanks, "", p, d, met[d]);
             }
         } else if (IsEnd(e)) {
             if (d == 0) break; // the game's outer end marker
@@ -221,4 +222,6 @@ void InitialListing() {
     // The pictures of standard remarks get their drawing from the library's remarks.
     show_listing_row = ShowListingRow;
     click_listing_row = ClickListingRow;
+    show_zaduv_line = ShowZaduvLine;
+    click_zaduv_line = ClickZaduvLine;
 }

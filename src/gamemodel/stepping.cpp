@@ -10,6 +10,7 @@
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
@@ -178,12 +179,6 @@ bool ServerMove(GAME *gp, MOVE m, bool &was_known) {
 void DiscardInput() {
     while (plat::KeyRead() != 0) {
     }
-}
-
-// Placeholder for the opening-book view reloading its chosen line (a later issue): it only
-// beeps, the view stays as it is.
-void LoadGB(GAME *, int) {
-    Beep();
 }
 
 // The first half-move after which the line the cursor is on has no further plain move.

@@ -18,7 +18,3 @@ void SendGame() {
 void FileManager(GAME *, int) {
     Beep();
 }
-// Replaced by the opening book's merging of a game when it is built.
-void GBAddGame(GAME *) {
-    Beep();
-}

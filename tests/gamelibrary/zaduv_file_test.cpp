@@ -1,5 +1,5 @@
-// Z-Aduv.dat: creating, opening, the 18-byte records, and the damaged-file stop; the free
-// disk space report.
+// Z-Aduv.dat: creating, opening and checking it, the 18-byte records, damaged files kept and
+// mended, the writes of a merge held until complete; the free disk space report.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "devices/memio.h"
 #include "gamelibrary/disk_space.h"
 #include "gamelibrary/zaduv_file.h"
+#include "support_zaduv.h"
 
 namespace {
 
@@ -27,13 +28,27 @@ class ZaduvFile : public ::testing::Test {
     void SetUp() override {
         EnterTempDir();
         AllocateHistory();
+        MarkLine();
     }
     void TearDown() override {
+        if (GBInTransaction()) GBRollback();
         if (bigbook_fp) std::fclose(bigbook_fp);
         bigbook_fp = nullptr;
         LeaveTempDir();
     }
+    void Close() {
+        std::fclose(bigbook_fp);
+        bigbook_fp = nullptr;
+    }
+    static void MarkLine() { InsertHistory("-- mark --", 7); }
 };
+
+// A sound tree: the root, move A, and its two alternatives B and C.
+const std::string kRoot = Rec(0, 0, 0, 0, 18, 0, 0, 0);
+const std::string kA = Rec(70, 67, 0, 0, 36, 0, kNone, 0);
+const std::string kB = Rec(1, 20, 1, 18, 0, 54, kNone, 2);
+const std::string kC = Rec(7, 24, 1, 18, 0, 0, kNone, 2);
+const std::string kSound = kRoot + kA + kB + kC;
 
 TEST_F(ZaduvFile, RecordLayoutIsLittleEndian) {
     GBITEM gi{};
@@ -53,29 +68,48 @@ TEST_F(ZaduvFile, RecordLayoutIsLittleEndian) {
     GBITEM back{};
     UnpackGbItem(raw, back);
     EXPECT_EQ(std::memcmp(&back, &gi, sizeof gi), 0);
+    EXPECT_EQ(Rec(64, 67, 3, 18, 0x01020304, -1, kNone, 2),
+              std::string(reinterpret_cast<const char *>(want), 18));
 }
 
-TEST_F(ZaduvFile, MissingOrShortFileIsCreatedWithTheRoot) {
-    for (std::string content : {std::string(), std::string(10, 'x'), std::string(11, 'y')}) {
-        if (!content.empty()) WriteFile("Z-Aduv.dat", content);
+TEST_F(ZaduvFile, MissingOrEmptyFileIsCreatedWithTheRoot) {
+    for (bool empty : {false, true}) {
+        if (empty) WriteFile("Z-Aduv.dat", "");
         OpenGBook();
         EXPECT_EQ(gb_len, 18);
-        std::fclose(bigbook_fp);
-        bigbook_fp = nullptr;
+        Close();
         EXPECT_EQ(ReadFile("Z-Aduv.dat"), std::string(18, '\0'));
+        EXPECT_EQ(ReadFile("Z-Aduv.d01"), "");
+        EXPECT_EQ(NewestLines(1)[0], "-- mark --"); // silently
     }
 }
 
-TEST_F(ZaduvFile, ExistingFileIsKept) {
-    std::string content(36, '\0');
-    content[18] = 7; // from-square of record 1
-    content[21] = 0; // parent: the root
-    WriteFile("Z-Aduv.dat", content + std::string(12, '\0'));
+TEST_F(ZaduvFile, ShortFileIsKeptAndANewOneMade) {
+    WriteFile("Z-Aduv.dat", std::string(10, 'x'));
     OpenGBook();
-    EXPECT_EQ(gb_len, 48);
+    EXPECT_EQ(gb_len, 18);
+    Close();
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), std::string(18, '\0'));
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), std::string(10, 'x'));
+    EXPECT_TRUE(Shown("Z-Aduv.dat was damaged (no whole record): kept as Z-Aduv.d01."));
+    EXPECT_TRUE(Shown("A new Z-Aduv.dat was made."));
+    EXPECT_EQ(output_history[kHistoryLines - 1].c, 12);
+}
+
+TEST_F(ZaduvFile, SoundFileIsOpenedAsItIs) {
+    WriteFile("Z-Aduv.dat", kSound);
+    OpenGBook();
+    EXPECT_EQ(gb_len, 72);
     GBITEM gi;
-    EXPECT_EQ(GBRead(18, &gi), 0);
-    EXPECT_EQ(gi.from, 7);
+    EXPECT_EQ(GBRead(0, &gi), 18);
+    EXPECT_EQ(GBRead(18, &gi), 36);
+    GBRead(36, &gi);
+    EXPECT_EQ(+gi.sibling, 54);
+    EXPECT_EQ(+gi.score, kGbNoScore); // a copy: the packed field is not aligned
+    Close();
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), kSound);
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), "");
+    EXPECT_EQ(NewestLines(1)[0], "-- mark --");
 }
 
 TEST_F(ZaduvFile, WritingAtTheEndAppends) {
@@ -93,29 +127,170 @@ TEST_F(ZaduvFile, WritingAtTheEndAppends) {
     EXPECT_EQ(gb_len, 36);
     ReOpenGBook();
     EXPECT_EQ(gb_len, 36);
-    GBITEM gi;
-    EXPECT_EQ(GBRead(0, &gi), 18);
-    GBRead(18, &gi);
-    EXPECT_EQ(gi.to, 67);
-    EXPECT_EQ(+gi.score, kGbNoScore); // a copy: the packed field is not aligned
+    Close();
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"),
+              Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(64, 67, 0, 0, 0, 0, kNone, 0));
 }
 
-TEST_F(ZaduvFile, DamagedFilesStopTheProgram) {
-    std::string content(36, '\0');
-    content[21] = 18; // record 1 names itself as its parent
-    WriteFile("Z-Aduv.dat", content);
+// A damaged file: what the opening keeps and what it says.
+struct DamageCase {
+    const char *name;
+    std::string file;   // Z-Aduv.dat as found
+    std::string opened; // Z-Aduv.dat after the opening
+    const char *said;   // what was mended, in the message
+};
+void PrintTo(const DamageCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DamagedFile : public ZaduvFile, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFile, IsKeptAndItsSoundPartOpened) {
+    const DamageCase &c = GetParam();
+    WriteFile("Z-Aduv.dat", c.file);
+    OpenGBook();
+    EXPECT_EQ(gb_len, (int32_t)c.opened.size());
+    // Every walk from the root ends: each record is reached once.
+    GBITEM gi;
+    int reached = 0;
+    std::vector<int32_t> todo{GBRead(0, &gi)};
+    while (!todo.empty()) {
+        int32_t at = todo.back();
+        todo.pop_back();
+        if (at == 0) continue;
+        ASSERT_LT(++reached, 10);
+        todo.push_back(GBRead(at, &gi));
+        todo.push_back((int32_t)gi.sibling);
+    }
+    Close();
+    const std::string now = ReadFile("Z-Aduv.dat");
+    EXPECT_EQ(Records(now), Records(c.opened));
+    EXPECT_EQ(now, c.opened);
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), c.file); // the damaged file as it was
+    EXPECT_TRUE(Shown(std::string("Z-Aduv.dat was damaged (") + c.said + "): kept as Z-Aduv.d01."))
+        << NewestLines(3)[0] << "\n"
+        << NewestLines(3)[1];
+    EXPECT_TRUE(
+        Shown("Z-Aduv.dat goes on with its " + std::to_string(c.opened.size() / 18) + " records."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, DamagedFile,
+    ::testing::Values(
+        // A record cut short at the end (a write stopped half way): the whole ones stay.
+        DamageCase{"PartialRecord", kSound + std::string(7, '\x55'), kSound,
+                   "7 bytes of a cut record"},
+        // A link to the record just past the end (the link written, the record not).
+        DamageCase{"LinkPastTheEnd", kRoot + kA + kB + Rec(7, 24, 1, 18, 72, 0, kNone, 2), kSound,
+                   "1 link past the end"},
+        DamageCase{"OffsetOutsideTheFile", kRoot + kA + Rec(1, 20, 1, 18, 9000, 54, kNone, 2) + kC,
+                   kSound, "1 broken link"},
+        DamageCase{"OffsetInsideARecord", kRoot + kA + Rec(1, 20, 1, 18, 20, 54, kNone, 2) + kC,
+                   kSound, "1 broken link"},
+        DamageCase{"NegativeOffset", kRoot + Rec(70, 67, 0, 0, -18, 0, kNone, 0) + kB + kC,
+                   kRoot + Rec(70, 67, 0, 0, 0, 0, kNone, 0) + kB + kC, "1 broken link"},
+        // C's sibling leads back to B: the list would never end.
+        DamageCase{"SiblingCycle", kRoot + kA + kB + Rec(7, 24, 1, 18, 0, 36, kNone, 2), kSound,
+                   "1 broken link"},
+        // C's son is A again: a cycle through the children.
+        DamageCase{"SonCycle", kRoot + kA + kB + Rec(7, 24, 1, 18, 18, 0, kNone, 2), kSound,
+                   "1 broken link"},
+        // B names itself as its parent, A names B: the parent chain never reaches the root.
+        DamageCase{"ParentCycle",
+                   kRoot + Rec(70, 67, 0, 36, 36, 0, kNone, 0) +
+                       Rec(1, 20, 1, 36, 0, 54, kNone, 2) + kC,
+                   kSound, "2 wrong parents"},
+        DamageCase{"RootWithASibling", Rec(0, 0, 0, 0, 18, 18, 0, 0) + kA + kB + kC, kSound,
+                   "1 broken link"},
+        // A record whose squares are off the board is no move: the link to it goes.
+        DamageCase{"SquareOffTheBoard", kRoot + kA + kB + Rec(95, 24, 1, 18, 0, 0, kNone, 2),
+                   kRoot + kA + Rec(1, 20, 1, 18, 0, 0, kNone, 2) +
+                       Rec(95, 24, 1, 18, 0, 0, kNone, 2),
+                   "1 broken link"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ZaduvFile, EveryDamagedFileIsKeptUnderItsOwnName) {
+    const std::string first = kSound + "x", second = kSound + "yy";
+    WriteFile("Z-Aduv.dat", first);
+    OpenGBook();
+    Close();
+    WriteFile("Z-Aduv.dat", second);
+    OpenGBook();
+    Close();
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), first);
+    EXPECT_EQ(ReadFile("Z-Aduv.d02"), second);
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), kSound);
+    EXPECT_TRUE(Shown("kept as Z-Aduv.d02."));
+}
+
+TEST_F(ZaduvFile, MergeWritesWaitForTheCommit) {
+    WriteFile("Z-Aduv.dat", kSound);
+    OpenGBook();
+    GBBegin();
+    GBITEM d{};
+    d.from = 64;
+    d.to = 67;
+    d.hand_no = 1;
+    d.parent = 18;
+    d.score = kGbNoScore;
+    d.flag = 2;
+    GBWrite(72, &d);
+    GBITEM c;
+    GBRead(54, &c);
+    c.sibling = 72;
+    GBWrite(54, &c);
+    const int sp = GBSavepoint();
+    GBITEM e = d;
+    e.from = 66;
+    GBWrite(90, &e);
+    c.sibling = 0;
+    EXPECT_EQ(gb_len, 108);
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), kSound); // nothing written yet
+    GBRollbackTo(sp);                          // the last append goes
+    EXPECT_EQ(gb_len, 90);
+    GBITEM back;
+    EXPECT_EQ(GBRead(54, &back), 0);
+    EXPECT_EQ(+back.sibling, 72);
+    GBCommit();
+    EXPECT_FALSE(GBInTransaction());
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), kRoot + kA + kB + Rec(7, 24, 1, 18, 0, 72, kNone, 2) +
+                                          Rec(64, 67, 1, 18, 0, 0, kNone, 2));
+    // A rollback of everything leaves the file and the length as they were.
+    GBBegin();
+    GBWrite(90, &e);
+    GBRead(72, &back);
+    back.score = 30;
+    GBWrite(72, &back);
+    GBRollback();
+    EXPECT_EQ(gb_len, 90);
+    GBRead(72, &back);
+    EXPECT_EQ(+back.score, kGbNoScore);
+    ReOpenGBook();
+    EXPECT_EQ(gb_len, 90);
+}
+
+TEST_F(ZaduvFile, ReadsOutsideTheFileAndSelfParentsStopTheProgram) {
+    WriteFile("Z-Aduv.dat", kSound);
     ChildResult r = RunInChild([] {
         OpenGBook();
         GBITEM gi;
-        GBRead(18, &gi);
+        GBRead(72, &gi); // beyond the end
     });
-    EXPECT_EQ(FinalMessage(r.out), "recursive parent");
+    EXPECT_EQ(FinalMessage(r.out), "Read Lost or Read Error");
     r = RunInChild([] {
         OpenGBook();
         GBITEM gi;
-        GBRead(36, &gi); // beyond the end: a short read
+        GBRead(20, &gi); // inside a record
     });
     EXPECT_EQ(FinalMessage(r.out), "Read Lost or Read Error");
+    r = RunInChild([] {
+        OpenGBook();
+        GBITEM gi;
+        GBRead(36, &gi);
+        gi.parent = 36;
+        GBWrite(36, &gi);
+    });
+    EXPECT_EQ(FinalMessage(r.out), "recursive parent");
 }
 
 TEST(DiskSpace, Figures) {
