@@ -1,0 +1,109 @@
+// The opening-book tests' helpers.
+#include "support_book.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "chinesetext/history.h"
+#include "common/child_process.h"
+#include "devices/buttons.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "gamelibrary/zaduv_file.h"
+#include "gamemodel/game_buttons.h"
+#include "gamemodel/game_listing.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/stepping.h"
+#include "platform/platform.h"
+#include "printsetup/setup_record.h"
+#include "shared/pubvar.h"
+
+const char *const kRedWins = "@*\xAC\xF5\xB3\xD3";
+const char *const kBlackBetter = "@*\xB6\xC2\xC0\x75";
+const char *const kRedBetter = "@*\xAC\xF5\xC0\x75";
+const char *const kBalanced = "@*\xA5\xAD\xC3\xAD";
+const char *const kBlackWinning = "@*\xB6\xC2\xB3\xD3\xB6\xD5";
+
+namespace {
+bool in_temp = false;
+} // namespace
+
+void ResetBook() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        plat::script_end = [] {}; // no event script: the polls find no input
+        InitGraph();
+        AllocateHistory();
+        AllocateGames();
+        InitialListing();
+    }
+    LeaveBook();
+    EnterTempDir();
+    in_temp = true;
+    SaveLoadResetSetup(-1);
+    for (GAME *gp : game) {
+        std::free(gp->remark);
+        std::memset(gp, 0, sizeof(GAME));
+    }
+    total_game = 0;
+    lg = rg = new_gp = gb_game = note_gp = nullptr;
+    show_game = 1;
+    game_date[0] = 0;
+    GetScreenFlag();
+    for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
+    offset_oh = 0;
+    OH = 26;
+    no_echo_string = 0;
+    std::strcpy(my_name, "tester");
+    network_f = nullptr;
+    InitialGameButton();
+    setfillstyle(1, 0);
+    bar(0, 0, MaxX, MaxY);
+    SetFullRange();
+    SetXY(100, 200);
+    pressed = 0;
+    asc_button = nullptr;
+    input_key = 0;
+    OpenGBook();
+}
+
+void LeaveBook() {
+    if (GBInTransaction()) GBRollback();
+    if (bigbook_fp) std::fclose(bigbook_fp);
+    bigbook_fp = nullptr;
+    if (in_temp) LeaveTempDir();
+    in_temp = false;
+}
+
+int Square(const char *t) {
+    return 9 * ('9' - t[1]) + (t[0] - 'A');
+}
+
+MOVE MoveOf(const GAME *gp, const char *text) {
+    const int f = Square(text), t = Square(text + 3);
+    return MOVE{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t};
+}
+
+void Play(GAME *gp, std::initializer_list<const char *> moves) {
+    for (const char *m : moves) ForwardMove(gp, MoveOf(gp, m), 0);
+}
+
+GAME *PlayedGame(std::initializer_list<const char *> moves) {
+    GAME *gp = CreateEditGame(1);
+    if (gp) Play(gp, moves);
+    return gp;
+}
+
+void BackTo(GAME *gp, int hand) {
+    while (gp->hand_no > hand) BackwardMove(gp, -1);
+}
+
+void Remark(GAME *gp, const char *text) {
+    InsertRemark(gp, &gp->remark_index[gp->entry_now], text);
+}
+
+std::string BookBytes() {
+    GBFlush();
+    return ReadFile("Z-Aduv.dat");
+}

@@ -1,0 +1,252 @@
+// Merging games into the opening tree ("G-Save"): the records appended and their links, the
+// scores carried up by negamax, the questions, and merges that stop half way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chinesetext/history.h"
+#include "common/child_process.h"
+#include "common/event_script.h"
+#include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_tree.h"
+#include "gamemodel/open_games.h"
+#include "platform/platform.h"
+#include "support_book.h"
+#include "support_zaduv.h"
+
+namespace {
+
+const std::string kFresh = Rec(0, 0, 0, 0, 0, 0, 0, 0);
+
+class Merge : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetBook(); }
+    void TearDown() override { LeaveBook(); }
+    // H2-E2 H9-G7 H0-G2 with the remark at its end.
+    GAME *FirstGame(const char *remark) {
+        GAME *gp = PlayedGame({"H2-E2", "H9-G7", "H0-G2"});
+        Remark(gp, remark);
+        return gp;
+    }
+};
+
+// The first game: each move the son of the one before; red wins after red's third move.
+const std::string kAfterFirst = Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, 100, 0) +
+                                Rec(7, 24, 1, 18, 54, 0, -100, 0) +
+                                Rec(88, 69, 2, 36, 0, 0, 100, 0);
+
+TEST_F(Merge, FirstGameIntoANewBook) {
+    ASSERT_EQ(BookBytes(), kFresh);
+    GBAddGame(FirstGame(kRedWins));
+    EXPECT_EQ(Records(BookBytes()), Records(kAfterFirst));
+    EXPECT_EQ(BookBytes(), kAfterFirst);
+    EXPECT_EQ(gb_len, 72);
+    EXPECT_TRUE(Shown("3 moves were added"));
+    EXPECT_EQ(output_history[kHistoryLines - 1].c, 11);
+}
+
+TEST_F(Merge, TheSameGameAgainChangesNothingAndAsksNothing) {
+    GBAddGame(FirstGame(kRedWins));
+    FreeGame(game[0]);
+    const int beeps = plat::beep_count;
+    GBAddGame(FirstGame(kRedWins));
+    EXPECT_EQ(BookBytes(), kAfterFirst);
+    EXPECT_TRUE(Shown("0 moves were added"));
+    EXPECT_EQ(plat::beep_count, beeps); // no question
+}
+
+// A known line with another remark: the old and the new one shown, "Use new note ?" asked.
+TEST_F(Merge, ANewRemarkForAKnownLineIsUsedWhenTheUserSaysSo) {
+    GBAddGame(FirstGame(kRedWins));
+    FreeGame(game[0]);
+    for (const char *answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        GAME *gp = FirstGame(kBlackBetter);
+        const int beeps = plat::beep_count;
+        ASSERT_EQ(LoadEvents(std::string("wait 1\ntype ") + answer + "\n"), "");
+        GBAddGame(gp);
+        EXPECT_EQ(plat::beep_count, beeps + 1); // the question's beep
+        if (*answer == 'n') {
+            EXPECT_EQ(BookBytes(), kAfterFirst);
+        } else {
+            // Black is better after red's move: -30 for it, carried up.
+            EXPECT_EQ(Records(BookBytes()),
+                      Records(Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, -30, 0) +
+                              Rec(7, 24, 1, 18, 54, 0, 30, 0) + Rec(88, 69, 2, 36, 0, 0, -30, 0)));
+        }
+        FreeGame(gp);
+    }
+}
+
+TEST_F(Merge, AGameThatDiffersAtTheThirdMoveAddsOneAlternative) {
+    GBAddGame(FirstGame(kRedWins));
+    FreeGame(game[0]);
+    GAME *gp = PlayedGame({"H2-E2", "H9-G7", "B0-C2"});
+    Remark(gp, kBalanced);
+    GBAddGame(gp);
+    // Both alternatives marked as a group, the new one with the old one's parent; the
+    // parent keeps the negated best of the two (-100).
+    EXPECT_EQ(Records(BookBytes()),
+              Records(Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, 100, 0) +
+                      Rec(7, 24, 1, 18, 54, 0, -100, 0) + Rec(88, 69, 2, 36, 0, 72, 100, 2) +
+                      Rec(82, 65, 2, 36, 0, 0, 1, 2)));
+    EXPECT_TRUE(Shown("1 moves were added"));
+}
+
+// The side of a remark: a win of red after black's move is -100 for that move.
+TEST_F(Merge, ARemarkForTheOtherSideIsNegated) {
+    struct Case {
+        const char *remark;
+        int last, parent;
+    } cases[] = {{kRedWins, -100, 100}, {kBlackWinning, 80, -80}, {kBalanced, 1, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.last);
+        ResetBook();
+        GAME *gp = PlayedGame({"H2-E2", "H9-G7"});
+        Remark(gp, c.remark);
+        GBAddGame(gp);
+        EXPECT_EQ(Records(BookBytes()),
+                  Records(Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, c.parent, 0) +
+                          Rec(7, 24, 1, 18, 0, 0, c.last, 0)));
+    }
+}
+
+TEST_F(Merge, AVariationIsMergedFromTheRecordOfItsBranchPoint) {
+    GAME *gp = PlayedGame({"H2-E2", "H9-G7", "H0-G2", "B9-C7", "I0-I1"});
+    Remark(gp, kRedBetter);
+    BackTo(gp, 4);
+    Play(gp, {"I0-H0"});
+    Remark(gp, kBlackBetter);
+    GBAddGame(gp);
+    EXPECT_EQ(Records(BookBytes()),
+              Records(Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, 30, 0) +
+                      Rec(7, 24, 1, 18, 54, 0, -30, 0) + Rec(88, 69, 2, 36, 72, 0, 30, 0) +
+                      Rec(1, 20, 3, 54, 90, 0, -30, 0) + Rec(89, 80, 4, 72, 0, 108, 30, 2) +
+                      Rec(89, 88, 4, 72, 0, 0, -30, 2)));
+    EXPECT_TRUE(Shown("6 moves were added"));
+    EXPECT_EQ(gp->entry_now, 0); // back at the start
+}
+
+// Negamax up three levels, on a book written by hand: D and its sibling C under B under A.
+TEST_F(Merge, ScoresAreCarriedUpByNegamax) {
+    LeaveBook();
+    EnterTempDir();
+    const std::string book = Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, kNone, 0) +
+                             Rec(7, 24, 1, 18, 54, 0, kNone, 0) + Rec(88, 69, 2, 36, 0, 72, 30, 2) +
+                             Rec(82, 65, 2, 36, 0, 0, kNone, 2);
+    WriteFile("Z-Aduv.dat", book);
+    OpenGBook();
+    struct Step {
+        int score;
+        char all;
+        int a, b, d; // scores of A, B and D afterwards
+    } steps[] = {
+        {-10, 0, 30, -30, -10}, // two children 30 and -10: their parent gets -30
+        {60, 0, 60, -60, 60},   // the second becomes 60: the parent -60
+        {60, 0, 60, -60, 60},   // the same score again: nothing moves
+    };
+    for (const Step &s : steps) {
+        GBBackTrace(72, s.score, s.all);
+        GBITEM a, b, d;
+        GBRead(18, &a);
+        GBRead(36, &b);
+        GBRead(72, &d);
+        EXPECT_EQ(+a.score, s.a);
+        EXPECT_EQ(+b.score, s.b);
+        EXPECT_EQ(+d.score, s.d);
+    }
+    // A stale score higher up: all 0 stops at the unchanged record, all 1 goes on to the top.
+    GBITEM a;
+    GBRead(18, &a);
+    a.score = 5;
+    GBWrite(18, &a);
+    GBBackTrace(72, 60, 0);
+    GBRead(18, &a);
+    EXPECT_EQ(+a.score, 5);
+    GBBackTrace(72, 60, 1);
+    GBRead(18, &a);
+    EXPECT_EQ(+a.score, 60);
+}
+
+TEST_F(Merge, GamesThatCannotBeMergedChangeNothing) {
+    struct Case {
+        const char *name;
+        int type, middle_end;
+        bool moves;
+        const char *said; // nullptr: nothing said
+    } cases[] = {
+        {"set-up", 3, -1, true, "Cannot save middle-end or playing games"},
+        {"observed", 0, 0, true, "Cannot save middle-end or playing games"},
+        {"played", 1, 0, true, "Cannot save middle-end or playing games"},
+        {"no moves", 3, 0, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBook();
+        GAME *gp = c.moves ? FirstGame(kRedWins) : PlayedGame({});
+        gp->type = (int8_t)c.type;
+        gp->middle_end = (int8_t)c.middle_end;
+        InsertHistory("-- mark --", 7);
+        GBAddGame(gp);
+        EXPECT_EQ(BookBytes(), kFresh);
+        if (c.said)
+            EXPECT_EQ(NewestLines(1)[0], c.said);
+        else
+            EXPECT_FALSE(Shown("moves were added"));
+    }
+}
+
+// An illegal move in the second line: the first line stays merged and valued, nothing of the
+// unfinished line is kept.
+TEST_F(Merge, AMoveErrorKeepsTheLinesFinishedBeforeIt) {
+    GAME *gp = FirstGame(kRedWins);
+    BackTo(gp, 1);
+    Play(gp, {"B9-C7", "H0-G2"});
+    // The variation's last move made illegal: a horse jumping three files.
+    gp->entry[gp->entry_now].move.t_pos = (uint8_t)Square("D2");
+    Remark(gp, kBalanced);
+    GBAddGame(gp);
+    EXPECT_EQ(BookBytes(), kAfterFirst);
+    EXPECT_TRUE(Shown("Move error!"));
+    EXPECT_TRUE(Shown("3 moves were added"));
+}
+
+// A line beyond 200 half-moves: the moves after the 200th are left out and the line is not
+// valued (its end is not the game's end): no result is claimed for it.
+TEST_F(Merge, ALineBeyond200HalfMovesIsNotValued) {
+    GAME *gp = CreateEditGame(1);
+    for (int i = 0; i < 51; i++) Play(gp, {"H0-G2", "H9-G7", "G2-H0", "G7-H9"});
+    Remark(gp, kRedWins);
+    GBAddGame(gp);
+    const std::string bytes = BookBytes();
+    ASSERT_EQ(bytes.size(), 18u * 201);
+    EXPECT_EQ(RecText(bytes, 200), "24-7 h199 p3582 s0 b0 -30000 f0");
+    for (int i = 1; i <= 200; i++)
+        ASSERT_NE(RecText(bytes, i).find(" -30000 f0"), std::string::npos) << RecText(bytes, i);
+    EXPECT_TRUE(Shown("Hand no >= 200"));
+    EXPECT_TRUE(Shown("200 moves were added"));
+}
+
+// A line without a standard remark: the manager is opened; giving none, the user may stop
+// the merge, and a stopped merge leaves the book as it was, lines merged before included.
+TEST_F(Merge, TheRemarkQuestionCanStopTheMerge) {
+    for (const char *answers : {"wait 1\ntype y\n", "wait 1\ntype n\nwait 1\ntype y\n"}) {
+        SCOPED_TRACE(answers);
+        ResetBook();
+        GAME *gp = FirstGame(kRedWins);
+        BackTo(gp, 1);
+        Play(gp, {"B9-C7"}); // no remark
+        const int beeps = plat::beep_count;
+        ASSERT_EQ(LoadEvents(answers), "");
+        GBAddGame(gp);
+        EXPECT_EQ(BookBytes(), kFresh);
+        EXPECT_TRUE(Shown("You must give a remark"));
+        EXPECT_TRUE(Shown("The merge was stopped: the book is as it was."));
+        EXPECT_TRUE(Shown("0 moves were added"));
+        // One question for each answer, and the beep of the stop.
+        EXPECT_EQ(plat::beep_count,
+                  beeps + (std::string(answers).find(" n") != std::string::npos ? 3 : 2));
+    }
+}
+
+} // namespace
