@@ -10,6 +10,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_tree.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
@@ -106,4 +107,55 @@ void Remark(GAME *gp, const char *text) {
 std::string BookBytes() {
     GBFlush();
     return ReadFile("Z-Aduv.dat");
+}
+
+void MergeLine(std::initializer_list<const char *> moves, const char *remark) {
+    GAME *gp = PlayedGame(moves);
+    if (!gp) return;
+    Remark(gp, remark);
+    GBAddGame(gp);
+    gp->change = 0;
+    FreeGame(gp);
+}
+
+namespace {
+std::string SquareText(int s) {
+    return std::string(1, (char)('A' + s % 9)) + (char)('9' - s / 9);
+}
+} // namespace
+
+std::string ViewText(const GAME *gp) {
+    struct {
+        const char *text;
+        int score;
+    } const notes[] = {{kRedWins, 100},
+                       {kRedBetter, 30},
+                       {kBalanced, 1},
+                       {kBlackBetter, -30},
+                       {kBlackWinning, -80}};
+    std::string out;
+    for (int i = 1; i < gp->total_entry - 1; i++) {
+        const MOVE_ENTRY &e = gp->entry[i];
+        if (!out.empty()) out += ' ';
+        if (IsBegin(e)) {
+            out += (gp->current_branch_abc[i] & 0x0F) ? "[*" : "[";
+            continue;
+        }
+        if (IsEnd(e)) {
+            out += "]";
+            continue;
+        }
+        out += SquareText(e.move.f_pos) + "-" + SquareText(e.move.t_pos);
+        const unsigned r = gp->remark ? gp->remark_index[i] : 0;
+        if (r > 0 && r < gp->total_remark) {
+            std::string note = "=?";
+            for (const auto &n : notes)
+                if (std::strcmp(gp->remark[r].rem, n.text) == 0)
+                    note = "=" + std::to_string(n.score);
+            if (std::strcmp(gp->remark[r].rem, "Not valued") == 0) note = "=none";
+            out += note;
+        }
+        out += "@" + std::to_string(gp->pos[i]);
+    }
+    return out;
 }

@@ -34,3 +34,11 @@ MOVE MoveOf(const GAME *gp, const char *text);
 int Square(const char *text);
 // Z-Aduv.dat's bytes as they are on disk now.
 std::string BookBytes();
+
+// Merges the line (square text moves from the start, the remark on its last move) into the
+// book as "G-Save" does, on a game that is freed afterwards.
+void MergeLine(std::initializer_list<const char *> moves, const char *remark);
+// The view's entries as text: "[" a begin marker ("[*" with the Z-Aduv mark), "]" an end
+// marker, a move as its square text, followed by "=N" when its remark is the standard remark of
+// score N (for the mover), "=?" for another remark, and "@P" with its record's offset.
+std::string ViewText(const GAME *gp);
