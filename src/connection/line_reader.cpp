@@ -14,6 +14,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 
 char buffer[1030];
@@ -51,18 +52,6 @@ bool StartsWithAnyCase(const char *s, const char *prefix) {
     return true;
 }
 
-// The longest length of at most n bytes of s that ends on a character boundary (a byte of
-// 0x80 or more begins a two-byte Big5 character).
-int WholeCharacters(const char *s, int len, int n) {
-    int i = 0;
-    while (i < len) {
-        int w = (unsigned char)s[i] >= 0x80 ? 2 : 1;
-        if (i + w > n || i + w > len) break;
-        i += w;
-    }
-    return i;
-}
-
 void StartLine(const char *next, int remaining) {
     head_buf[0] = 0;
     head_ptr = head_buf;
@@ -95,7 +84,7 @@ void UserMessage() {
     char *text = blank ? blank + 1 : nullptr;
     int name_len = blank ? (int)(blank - (head_buf + 1)) - 2 : 0;
     if (name_len < 0) name_len = 0;
-    if (name_len > 16) name_len = 16;
+    name_len = WholeCharacters(head_buf + 1, name_len, 16);
     if (text && !no_echo_string && text[0] == 1 && StartsWithAnyCase(text + 1, "send")) {
         std::memcpy(from_player, head_buf + 1, (size_t)name_len);
         from_player[name_len] = 0;

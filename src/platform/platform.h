@@ -44,6 +44,9 @@ void RenderFrame(uint32_t *pixels);
 void Present();
 // True when running without a window (XQ_VIDEO=headless).
 bool Headless();
+// Why the window cannot be opened: no display named (DISPLAY, WAYLAND_DISPLAY) while not
+// headless and no SDL video driver chosen (SDL_VIDEODRIVER); "" when it can be tried.
+std::string DisplayMissing();
 
 // ---- Keyboard (int 16h) ----
 

@@ -317,6 +317,11 @@ TEST_F(LineReader, MessagesFromUsers) {
     // Odd shapes: no blank, a name shorter than its two marks, a very long name.
     Feed("#x\n#a \x01send\n#" + std::string(40, 'n') + ":: \x01send\n");
     EXPECT_EQ(std::strlen(from_player), 16u);
+    // A name cut at 16 bytes keeps a Big5 character whole or leaves it out.
+    Feed("#" + std::string(15, 'n') + "\xA4\xA4zz:: \x01send\n");
+    EXPECT_EQ(std::string(from_player), std::string(15, 'n'));
+    Feed("#" + std::string(14, 'n') + "\xA4\xA4zz:: \x01send\n");
+    EXPECT_EQ(std::string(from_player), std::string(14, 'n') + "\xA4\xA4");
     Feed("!notice\n{brace}\n");
     EXPECT_EQ(Colour(1), 2);
     EXPECT_EQ(Colour(0), 7);
@@ -427,8 +432,8 @@ TEST_F(LineReader, UnfinishedLineAtTheCloseIsShownWithoutHalfCharacters) {
     } cases[] = {
         {"bye", "bye"},
         {"bye \xA4\xA4\xA4", "bye \xA4\xA4"}, // a Big5 lead byte without its trail
-        {"bye\xFF", "bye"},                  // a telnet command without its verb
-        {"bye\xFF\xFD", "bye"},              // ... or without its option
+        {"bye\xFF", "bye"},                   // a telnet command without its verb
+        {"bye\xFF\xFD", "bye"},               // ... or without its option
     };
     for (const auto &c : cases) {
         SetUp();

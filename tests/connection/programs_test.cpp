@@ -239,9 +239,27 @@ TEST_P(Programs, HelpAndVersion) {
               0u)
         << out;
     EXPECT_TRUE(Contains(out, "XQNT_PASSWORD"));
+    for (const char *help : {"-h", "-?"}) {
+        Start(run, "", {help});
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.out(), out) << help;
+    }
     Start(run, "", {"--version"});
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_TRUE(Contains(run.out(), "version 5.2")) << run.out();
+}
+
+// Without a display and without the headless setting the program says so and ends at once.
+TEST_P(Programs, NoDisplay) {
+    ClientRun run;
+    Start(run, "", {"-guest"},
+          {{"XQ_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.Wait(10), 1);
+    EXPECT_EQ(run.out(), "");
+    std::vector<std::string> lines = OutputLines(run.err());
+    ASSERT_EQ(lines.size(), 1u) << run.err();
+    EXPECT_TRUE(Contains(lines[0], "no display")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "XQ_VIDEO=headless")) << lines[0];
 }
 
 TEST_P(Programs, UsageEndsTheProgram) {
@@ -324,16 +342,25 @@ TEST_F(KitSettings, WattcpRefusesTheOwnAddressOne) {
     }
 }
 
-TEST_F(KitSettings, WattcpShowsTheConnectionsOwnAddress) {
-    WriteFile(dir + "/NETWORK.CFG", "my_ip = 10.9.8.7\n");
-    Peer peer;
-    ASSERT_TRUE(peer.Listen());
-    ClientRun run;
-    StartWaiting(run, "xqclientw", {"127.0.0.1", std::to_string(peer.port())});
-    ASSERT_TRUE(peer.Accept());
-    peer.Close();
-    EXPECT_EQ(run.Wait(), 0);
-    EXPECT_TRUE(Contains(run.out(), "From 127.0.0.1\n")) << run.out();
+// "From %s" shows the configured own address, or with my_ip = auto the connection's.
+TEST_F(KitSettings, WattcpShowsTheOwnAddress) {
+    const struct {
+        const char *setting, *shown;
+    } cases[] = {{"my_ip = 10.9.8.7\n", "From 10.9.8.7\n"},
+                 {"my_ip = auto\n", "From 127.0.0.1\n"},
+                 {"", "From 127.0.0.1\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        WriteFile(dir + "/NETWORK.CFG", c.setting);
+        Peer peer;
+        ASSERT_TRUE(peer.Listen());
+        ClientRun run;
+        StartWaiting(run, "xqclientw", {"127.0.0.1", std::to_string(peer.port())});
+        ASSERT_TRUE(peer.Accept());
+        peer.Close();
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_TRUE(Contains(run.out(), c.shown)) << run.out();
+    }
 }
 
 // Against the local server: a guest and a registered user log in, type, and quit.
