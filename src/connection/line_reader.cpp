@@ -31,6 +31,8 @@ namespace {
 
 // Set once the current line has reached kHeadMax characters: the rest of it is dropped.
 bool line_cut = false;
+// Set once a BEL of the current read has beeped: a read beeps at most once.
+bool read_beeped = false;
 
 constexpr unsigned char kIac = 0xFF, kWill = 0xFB, kDo = 0xFD;
 // The answer to a server's DO: DO ECHO, DO SUPPRESS-GO-AHEAD, WONT TERMINAL-TYPE.
@@ -268,7 +270,8 @@ int GetLine(char **position, int *remaining) {
         left--;
         if (ch == '\r') continue;
         if (ch == 7) {
-            Beep();
+            if (!read_beeped) Beep();
+            read_beeped = true;
             continue;
         }
         if (ch == '\n') {
@@ -329,6 +332,7 @@ int GetLine(char **position, int *remaining) {
 void HandleRead(int count) {
     char *p = buffer;
     int left = count;
+    read_beeped = false;
     while (left > 0) {
         int r = GetLine(&p, &left);
         if (r == 0) {
@@ -338,4 +342,5 @@ void HandleRead(int count) {
         DealLine(r);
     }
     if (login < 5 && head_ndx > 0 && offset_oh == 0) ShowIncompleteLine();
+    read_beeped = false;
 }

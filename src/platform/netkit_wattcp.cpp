@@ -153,6 +153,7 @@ int sock_fastread(tcp_Socket *s, char *buf, int len) {
 }
 
 int tcp_tick(tcp_Socket *s) {
+    plat::NetFlush(s->net);
     plat::NetFill(s->net);
     if (s->net.fd < 0 || !s->net.connected) return 0;
     if (s->net.error) {
@@ -174,7 +175,9 @@ int sock_puts(tcp_Socket *s, const char *text) {
     return plat::NetWrite(s->net, text, (int)std::strlen(text));
 }
 
-void sock_flush(tcp_Socket *) {}
+void sock_flush(tcp_Socket *s) {
+    plat::NetFlush(s->net);
+}
 
 int sock_close(tcp_Socket *s) {
     plat::NetClose(s->net);

@@ -376,6 +376,12 @@ TEST_F(LineReader, BellBeepsAndIsDropped) {
     Feed("ding\x07!\n");
     EXPECT_EQ(Line(0), "ding!");
     EXPECT_EQ(plat::beep_count, beeps + 1);
+    // However many a read holds, it beeps once; the next read may beep again.
+    Feed(std::vector<std::string>{std::string(500, '\x07') + "x\n\x07y\n", "\x07\x07z\n"});
+    EXPECT_EQ(Line(2), "x");
+    EXPECT_EQ(Line(1), "y");
+    EXPECT_EQ(Line(0), "z");
+    EXPECT_EQ(plat::beep_count, beeps + 3);
 }
 
 TEST_F(LineReader, LoginAsCompletesTheLogin) {
