@@ -244,6 +244,10 @@ void StringStart(char *buf, int max_len, int color) {
 static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
     int old_start = ViewStart();
     Change change = kNothing;
+    // Only the very next typed character can be the trail byte of a dropped lead byte: any
+    // other key ends the wait for it.
+    const bool dropping_trail = drop_trail;
+    drop_trail = false;
     switch (key) {
     case 0x011B: // Esc
         StringStart(buf, max_len, 2);
@@ -309,10 +313,7 @@ static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
         break;
     default: {
         unsigned char c = key == 0x2207 ? 7 : (unsigned char)(ascii & 0xFF);
-        if (drop_trail) {
-            drop_trail = false;
-            if (c >= 0x40) return 0;
-        }
+        if (dropping_trail && c >= 0x40) return 0;
         if (c >= 0x80 || pending_cnt) {
             if (input_cnt >= max_len - 1) {
                 drop_trail = !pending_cnt;
@@ -358,6 +359,7 @@ int GetString(char *buf, int max_len) {
     if (key == 1) {
         int old_start = ViewStart();
         pending_cnt = 0;
+        drop_trail = false;
         if (input_cnt >= max_len - 1) return 0;
         InsertTyped(buf, max_len, (unsigned char)temp_code[0], (unsigned char)temp_code[1]);
         RedrawField(buf, max_len, old_start, old_x, kText);
