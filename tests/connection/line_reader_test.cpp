@@ -80,6 +80,23 @@ TEST_F(LineReader, ClassesOfLines) {
     }
 }
 
+// The server prompt means the login is complete, whatever the dialogue had reached.
+TEST_F(LineReader, ThePromptCompletesTheLogin) {
+    for (int state : {-1, 1, 2, 3}) {
+        SCOPED_TRACE(state);
+        ResetClient();
+        login = state;
+        Feed("Welcome.\r\nXQNT% ");
+        EXPECT_EQ(login, 5);
+        EXPECT_EQ(xqnt_ready, -1);
+        // Logged in, telnet bytes are text.
+        Feed("a\xFF\xFD\x01"
+             "b\n");
+        EXPECT_EQ(Line(0), "a\xFF\xFD\x01"
+                           "b");
+    }
+}
+
 TEST_F(LineReader, PromptSplitOverTwoReads) {
     LoggedIn();
     Feed("x\n");

@@ -325,9 +325,8 @@ std::string RunOnTerminal(const std::string &dir, const std::string &program,
 // Control bytes of a server (a new terminal title, a cleared screen, a write to the clipboard)
 // never reach the terminal with the final text; the arrow of the hot keys shows as an arrow.
 TEST_P(Programs, ServerEscapesNeverReachTheTerminal) {
-    const std::string hostile =
-        "Login: \r\ntitle\x1B]0;owned\x07\r\n\x1B[2J\x1B]52;c;aGk=\x07"
-        "clip\x1B[0m\r\n";
+    const std::string hostile = "Login: \r\ntitle\x1B]0;owned\x07\r\n\x1B[2J\x1B]52;c;aGk=\x07"
+                                "clip\x1B[0m\r\n";
     for (bool terminal : {false, true}) {
         SCOPED_TRACE(terminal ? "terminal" : "file");
         Peer peer;
