@@ -56,11 +56,19 @@ do_init() {
     mkdir -p "$dir"
     local share="$BUILD/share/xqclient"
     [ -d "$share" ] || { echo "No build in $BUILD: run ./xq build first"; exit 1; }
+    # Files are copied under a name of their own and then renamed into place, so that two
+    # runs preparing the directory at once never meet half a file (nor fail on each other's).
+    local part="part.$$"
     # Data the client reads from its working directory (never overwriting the user's own).
     if [ -d "$top/data" ]; then
         for f in "$top"/data/*; do
             [ -e "$f" ] || continue
-            [ -e "$dir/$(basename "$f")" ] || cp "$f" "$dir/"
+            local to="$dir/$(basename "$f")"
+            if [ ! -e "$to" ]; then
+                cp "$f" "$to.$part"
+                mv -n "$to.$part" "$to"
+                rm -f "$to.$part"
+            fi
         done
     fi
     if [ -x "$top/tools/init-hook" ]; then "$top/tools/init-hook" "$dir" "$share"; fi
@@ -68,8 +76,8 @@ do_init() {
     # directory keeps working when the checkout moves or its build is removed; each init
     # brings them up to date with the build.
     copy_built() {
-        rm -f "$2"
-        cp "$1" "$2"
+        cp "$1" "$2.$part"
+        mv -f "$2.$part" "$2"
     }
     for f in "$share"/*; do
         [ -f "$f" ] || continue
@@ -88,7 +96,8 @@ do_init() {
             [ -f "$f" ] || continue
             copy_built "$f" "$dir/fonts/$(basename "$f")"
         done
-        printf '%s\n' fonts > "$dir/path.et"
+        printf '%s\n' fonts > "$dir/path.et.$part"
+        mv -f "$dir/path.et.$part" "$dir/path.et"
     fi
     echo "Working directory ready: $dir"
 }

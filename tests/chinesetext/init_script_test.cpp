@@ -55,6 +55,28 @@ TEST_F(InitScriptTest, WorkingDirectoryFindsEveryFontWithoutTheBuild) {
     EXPECT_NE(STD16, nullptr);
 }
 
+// Several runs that prepare the same directory at once (./xq run of several users) all
+// succeed and leave whole files.
+TEST_F(InitScriptTest, InitsAtOnceAllSucceed) {
+    std::string share = top + "/build/share/xqclient";
+    WriteFontFile(share + "/fonts/stdfont.15", 30, {0});
+    WriteFile(share + "/font.24", std::string(13450, 'f'));
+    WriteFile(share + "/board40.40", std::string(18000, 'b'));
+    for (int round = 0; round < 3; round++) {
+        std::string cmd;
+        for (int i = 0; i < 4; i++)
+            cmd += "(XQ_BUILD='" + top + "/build' '" XQ_SOURCE_DIR "/xq' init '" + top +
+                   "/work' >/dev/null 2>&1 || touch '" + top + "/failed') & ";
+        ASSERT_EQ(std::system((cmd + "wait").c_str()), 0);
+        EXPECT_FALSE(fs::exists(top + "/failed")) << "an init failed in round " << round;
+    }
+    EXPECT_EQ(ReadFile(top + "/work/board40.40").size(), 18000u);
+    EXPECT_EQ(ReadFile(top + "/work/XQNT.cmd"), ReadFile(XQ_SOURCE_DIR "/data/XQNT.cmd"));
+    EXPECT_EQ(ReadFile(top + "/work/path.et"), "fonts\n");
+    for (const auto &e : fs::directory_iterator(top + "/work"))
+        EXPECT_EQ(e.path().filename().string().find(".part."), std::string::npos) << e.path();
+}
+
 TEST_F(InitScriptTest, PrinterFilesAmongTheFontsAndLongDirectories) {
     // However long the build's directory, path.et names the copies by a short path.
     std::string build = top + "/" + std::string(60, 'd') + "/build";
