@@ -188,7 +188,8 @@ void ShowInputLine(int reset) {
     X1 = 78 - n;
     if (inp_x > X1) inp_x = X1;
     setfillstyle(1, 0);
-    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1, inp_y + 20); // left over from a longer prompt
+    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1,
+        InputLineBottom(inp_y + 20)); // left over from a longer prompt
     Cursor(INPUT_LEFT + 2, inp_y + 1, inp_x, 0, 1);
     ShowInputText(key_buf, kFieldLength);
     ShowPrompt(2);
