@@ -13,6 +13,7 @@
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/user_play.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
     std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    AllocateUserPlay();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);

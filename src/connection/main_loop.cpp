@@ -18,6 +18,7 @@
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/user_play.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -117,6 +118,7 @@ void KeyEvent() {
 
 void Commander() {
     GetInput();
+    if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {
