@@ -47,7 +47,9 @@ int old_turn = kRed;     // side of the piece picked up
 int prev_key = 0;        // the mouse code that picked the piece up
 int out_of_board = 0;    // 1 while the pointer is above or below the board
 
-int saved_x = -1, saved_y = -1; // top-left of the screen kept in temp_image, -1 when none
+int saved_x = -1, saved_y = -1;  // top-left of the screen kept in temp_image, -1 when none
+uint8_t *origin_image = nullptr; // the cell the piece came from, as it was before the pick-up
+bool origin_kept = false;        // origin_image holds that cell
 bool hold_off = false; // a move ended with a button down: the rest of that press is used up
 
 // The game as the piece was picked up: a change of any of these abandons the move.
@@ -99,19 +101,14 @@ void Restore() {
     saved_x = saved_y = -1;
 }
 
-// The last-move mark, when the square given is the target of the move at the cursor.
-void MarkIfLastMove(GAME *gp, int square, int x, int y) {
-    if (!gp || edit_game || gp->hand_no == 0) return;
-    const int p = PreviousMove(gp, gp->entry_now);
-    if (p > 0 && gp->entry[p].move.t_pos == square) DrawMask(x, y, 0, setup.cursor_color, -1, 0);
-}
-
-// The piece back on the cell (or palette place) it came from.
+// The piece back on the cell (or palette place) it came from, exactly as the cell was.
 void PutBack() {
     Restore();
-    if (user_pce == 0) return;
-    DrawPiece(x_old, y_old, user_pce);
-    if (old_pos < kOffBoard) MarkIfLastMove(usermove_gp, old_pos, x_old, y_old);
+    if (!origin_kept) return;
+    HideMouse();
+    putimage(x_old, y_old, origin_image, 0);
+    ShowMouse();
+    origin_kept = false;
 }
 
 void Reset() {
@@ -125,6 +122,7 @@ void Reset() {
     pressed = 0;
     usermove_gp = nullptr;
     saved_x = saved_y = -1;
+    origin_kept = false;
     taken.gp = nullptr;
     if (edit_game == 2) edit_game = 1;
 }
@@ -275,6 +273,10 @@ void PickUp(GAME *gp, int x, int y, int x0, int j, int k, int s, int code) {
         y_old = kBoardTop + kCellHeight * j;
     }
     x_old = x0 + kCellWidth * k;
+    HideMouse();
+    getimage(x_old, y_old, x_old + kCellWidth - 1, y_old + kCellHeight - 1, origin_image);
+    ShowMouse();
+    origin_kept = true;
     if (edit_game != 2) DrawCell(x_old, y_old, j, k, 1);
     Save(x_old, y_old, x_old + kCellWidth - 1, y_old + kCellHeight - 1);
     DrawPiece(x_old, y_old, user_pce);
@@ -312,10 +314,11 @@ void PointerRange(int x0, int right, int &lo_x, int &hi_x, int &lo_y, int &hi_y)
 
 void AllocateUserPlay() {
     if (!temp_image) temp_image = GetImage(0, 0, 34, 31);
+    if (!origin_image) origin_image = GetImage(0, 0, kCellWidth - 1, kCellHeight - 1);
 }
 
 void UserPlay() {
-    if (!temp_image) AllocateUserPlay();
+    if (!temp_image || !origin_image) AllocateUserPlay();
     const bool two_click = setup.double_click != 0;
     bool in_hand = user_x0 != -1;
     if (hold_off) {
