@@ -97,16 +97,8 @@ void SetHeaderField(GAME *gp, int row, const char *text) {
 }
 
 void Header() {
-    if (asc_button) AsciiButton(asc_button, 0); // "Header" is done with: the dialog has the mouse
-    GAME *gp = GameUnderPointer();
-    if (!gp) {
-        Beep();
-        return;
-    }
-    if (gp->type == 5 || gp->type <= 1) {
-        InsertHistory("Sorry: Z-Aduv or a playing game.", 12);
-        return;
-    }
+    GAME *gp = EditableGameUnderPointer();
+    if (!gp) return;
     char kept_prompt[sizeof prompt_mark];
     std::memcpy(kept_prompt, prompt_mark, sizeof kept_prompt);
     const char kept_echo = no_echo_string;

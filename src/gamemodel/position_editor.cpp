@@ -143,17 +143,23 @@ void StoreEditPosition(GAME *gp) {
     gp->middle_end = gp->black_first == 1 || std::memcmp(gp->state, init_state, kSquares) != 0;
 }
 
-void EditGame() {
-    if (asc_button) AsciiButton(asc_button, 0); // "Edit" is done with: the editor has the mouse
+GAME *EditableGameUnderPointer() {
+    if (asc_button) AsciiButton(asc_button, 0); // the button is done with: the dialog has the mouse
     GAME *gp = GameUnderPointer();
     if (!gp) {
         Beep();
-        return;
+        return nullptr;
     }
     if (gp->type == 5 || gp->type <= 1) {
         InsertHistory("Sorry: Z-Aduv or a playing game.", 12);
-        return;
+        return nullptr;
     }
+    return gp;
+}
+
+void EditGame() {
+    GAME *gp = EditableGameUnderPointer();
+    if (!gp) return;
     if (gp->change && Response(150, 180, "Game not saved. Edit it ?", 1, 1) == 0) return;
     uint8_t kept[kSquares];
     std::memcpy(kept, gp->state, kSquares);

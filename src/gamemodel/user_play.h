@@ -25,6 +25,9 @@ void CancelUserPlay();
 // uses up the rest of a press that ended a move. 1 when the event is used up.
 int UserPlayPending();
 
+// The game on the half under the pointer when the editor or the header dialog may change it;
+// else null ("Sorry: Z-Aduv or a playing game." for the opening book's game or a server game).
+GAME *EditableGameUnderPointer();
 // Action of "Edit": the position editor.
 void EditGame();
 // Checks an edited position and numbers its pieces (state and piece_pos): null when it is
