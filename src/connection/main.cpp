@@ -13,6 +13,8 @@
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/game_listing.h"
+#include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -28,6 +30,8 @@ int main(int argc, char **argv) {
     std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    AllocateGames();
+    InitialListing();
     AllocateUserPlay();
     OpenFont();
     SaveLoadResetSetup(-2);

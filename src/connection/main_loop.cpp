@@ -3,6 +3,7 @@
 #include "connection/main_loop.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -17,7 +18,10 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamemodel/board_shortcuts.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "shared/pubvar.h"
 
@@ -48,6 +52,12 @@ void LeadingString() {
 void MouseEvent() {
     Inside(&up_but);
     Inside(&down_but);
+    for (int half : {3, 2}) { // the left board, then the right
+        if (int r = BoardEvent(half)) {
+            if (r == 1) area = half;
+            return;
+        }
+    }
     if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
         area = 10;
         return;
@@ -77,6 +87,7 @@ void KeyEvent() {
         Beep();
         return;
     }
+    if (BoardShortcut(input_key)) return;
     if (input_key == kTabKey) {
         if (command_mode >= 16) {
             ChangePrompt(kServerPrompt, 2);
@@ -117,6 +128,7 @@ void KeyEvent() {
 } // namespace
 
 void Commander() {
+    CountDownClocks();
     GetInput();
     if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
