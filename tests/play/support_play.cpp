@@ -54,6 +54,7 @@ void PlayTest::Run(const std::string &script, const std::function<void(int)> &af
     WriteFile("events.txt", script);
     script_ended = false;
     ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+    GetInput(); // the first poll stands for the empty type-ahead: poll 1 is the first command
     plat::script_end = [] {
         script_ended = true;
         throw ScriptOver{};

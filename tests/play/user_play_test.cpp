@@ -187,16 +187,14 @@ TEST_F(Play, TheHotAreasEdgesReadTheSquaresOfTheGrid) {
 // Ways a drag can lose its press: the piece goes back and the screen is as before the drag.
 struct LostCase {
     const char *name;
-    std::string (*during)(const GAME *gp); // script commands while the cannon is held
-    bool lose_press;                       // the hot area lets the press go after poll 3
+    const char *during; // script commands while the cannon is held
+    bool lose_press;    // the hot area lets the press go after poll 3, freeing the pointer
 };
 
 const LostCase kLost[] = {
-    {"pointer pulled far below the board",
-     [](const GAME *) { return std::string("move 470 470\nmove 700 479\n"); }, false},
-    {"a key typed while the button is held",
-     [](const GAME *) { return std::string("key 0x1E61\n"); }, false},
-    {"the hot area let the press go", [](const GAME *gp) { return MoveTo(gp, "E5"); }, true},
+    {"pointer pulled far below the board", "move 470 470\nmove 700 479\n", false},
+    {"a key typed while the button is held", "key 0x1E61\n", false},
+    {"the hot area let the press go, the pointer then left the board", "move 600 432\n", true},
 };
 
 TEST_F(Play, APieceWhosePressIsLostGoesBack) {
@@ -206,14 +204,14 @@ TEST_F(Play, APieceWhosePressIsLostGoesBack) {
         GAME *gp = NewLocalGame();
         const std::vector<uint8_t> before = Screen();
         int kept_y = -1;
-        Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "H4") + c.during(gp) + "up\n",
-            [&](int poll) {
-                if (poll == 3 && c.lose_press) {
-                    AsciiButton(&board_but[1], 0); // what the hot area does when it is left
-                    pressed = 0;
-                }
-                if (poll == 4) kept_y = mouse_y;
-            });
+        Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "H4") + c.during + "up\n", [&](int poll) {
+            if (poll == 3 && c.lose_press) {
+                AsciiButton(&board_but[1], 0); // what the hot area does when it is left
+                pressed = 0;
+                SetFullRange();
+            }
+            if (poll == 4) kept_y = mouse_y;
+        });
         EXPECT_EQ(gp->hand_no, 0) << c.name;
         EXPECT_EQ(gp->state[Sq("H2")], 27) << c.name;
         EXPECT_EQ(user_x0, -1) << c.name;
@@ -261,6 +259,8 @@ TEST_F(Play, AGameFreedUnderADragLeavesNothingDrawn) {
 
 TEST_F(Play, AGameHiddenUnderADragGivesItsHalfToTheNewGame) {
     GAME *right = NewLocalGame();
+    right->color = 0; // turned: its board looks unlike the new game's
+    ShowGame(right);
     NewLocalGame(); // the left half
     GAME *arrived = nullptr;
     Run(MoveTo(right, "H2") + "down 1\n" + MoveTo(right, "E3") + MoveTo(right, "E2") + "up\n",
