@@ -123,6 +123,20 @@ TEST_F(Editor, TheRightButtonClearsAPiece) {
     EXPECT_EQ(now->middle_end, 1);
 }
 
+TEST_F(Editor, AnUnsavedGameIsEditedOnlyWhenTheUserSaysSo) {
+    GAME *gp = NewLocalGame();
+    gp->change = 1;
+    Run(kEdit + Click(337, 245)); // No
+    EXPECT_EQ(rg, gp);
+    EXPECT_EQ(gp->use, 2);
+    EXPECT_EQ(gp->change, 1);
+    EXPECT_EQ(edit_game, 0);
+    Run(kEdit + Click(257, 245) + kOk); // Yes: a new game holds the position
+    ASSERT_NE(rg, nullptr);
+    EXPECT_EQ(rg->change, 0);
+    EXPECT_EQ(std::memcmp(rg->state, init_state, kSquares), 0);
+}
+
 TEST_F(Editor, NotForAGamePlayedOnTheServer) {
     GAME *gp = NewLocalGame();
     gp->type = 1;
