@@ -48,38 +48,51 @@ void LeadingString() {
     }
 }
 
-// A mouse event: the first button under the pointer that takes it.
-void MouseEvent() {
-    Inside(&up_but);
-    Inside(&down_but);
+// Offers a mouse event to the buttons under the pointer; true when one took it.
+bool OfferToButtons() {
+    bool arrows = Inside(&up_but) != 0;
+    arrows = Inside(&down_but) != 0 || arrows;
     for (int half : {3, 2}) { // the left board, then the right
         if (int r = BoardEvent(half)) {
             if (r == 1) area = half;
-            return;
+            return true;
         }
     }
     if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
         area = 10;
-        return;
+        return true;
     }
     if (int r = Click(&load_gbook_but)) {
         // A completed click opens the opening book's view once that view is built.
         if (r == 1) Beep();
-        return;
+        return true;
     }
     for (unsigned i = 0; i < max_command; i++) {
         if (Inside(&command_but[i])) {
             area = 10;
-            return;
+            return true;
         }
     }
     for (ASCIIBUTTON &b : game_but) {
         if (Inside(&b)) {
             area = 10;
-            return;
+            return true;
         }
     }
     area = -1;
+    return arrows;
+}
+
+// A mouse event: the first button under the pointer that takes it; the middle button pastes
+// where none does.
+void MouseEvent() {
+    MiddleButtonPaste(!OfferToButtons());
+}
+
+// Ctrl+V and Shift+Insert paste the desktop clipboard.
+bool PasteKey() {
+    constexpr unsigned kCtrlV = 0x2F16, kInsert = 0x5200, kShifts = 3;
+    return input_key == kCtrlV || (input_key == kInsert && SpecialKey(kShifts));
 }
 
 void KeyEvent() {
@@ -96,6 +109,14 @@ void KeyEvent() {
             command_mode = (command_mode + 1) % 3;
         }
         LeadingString();
+        return;
+    }
+    if (PasteKey()) {
+        PasteClipboard();
+        return;
+    }
+    if (input_key == kPgUpKey || input_key == kPgDnKey) { // the output window's pages
+        PageOutput(input_key == kPgUpKey ? -1 : 1);
         return;
     }
     if (SpecialKey(kShiftCtrl) && !SpecialKey(kShiftAlt) && ascii >= 1 && ascii <= 29) {

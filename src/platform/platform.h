@@ -61,10 +61,13 @@ unsigned ShiftState();
 
 // ---- Mouse (int 33h) ----
 
-int MouseReset();                 // function 0: non-zero when present; hides the pointer
-void MouseShow();                 // function 1
-void MouseHide();                 // function 2
-int MouseState(int *x, int *y);   // function 3: buttons (1 left, 2 right, 3 both or middle)
+int MouseReset();               // function 0: non-zero when present; hides the pointer
+void MouseShow();               // function 1
+void MouseHide();               // function 2
+int MouseState(int *x, int *y); // function 3: buttons (1 left, 2 right, 3 both or middle)
+// While the middle button is down (as of the last MouseState), the number of its press
+// (1, 2, ...), which tells it from both buttons and one press from the next; else 0.
+long MouseMiddlePress();
 void MouseSetPos(int x, int y);   // function 4
 void MouseXRange(int lo, int hi); // function 7
 void MouseYRange(int lo, int hi); // function 8
@@ -79,6 +82,9 @@ void SleepTicks(unsigned long n);
 // Sleeps up to ms milliseconds, returning early when input or watched network data arrives;
 // also shows the frame if it changed.
 void WaitIdle(int ms);
+// Milliseconds until the clock has given its next tick (1..56): how long an input wait that
+// has nothing to do sleeps, so that waiting loops still see every tick.
+int MsToNextTick();
 struct DateTime {
     int year, month, day, hour, minute, second, hundredth, weekday;
 };

@@ -290,6 +290,7 @@ TEST_F(Listing, RowsAreDrawnWithRoundsGlyphsAndPlaceholders) {
     ListGame(left.get(), 0);
     for (int i = 0; i < 3; i++) MarkHistory();
     no_echo_string = 0;
+    screen_flag = 0; // ToHere brought the halves up to date from game[0]: drawn beside none
     std::memset(plat::frame, 0, sizeof plat::frame);
     PrintString(2);
     const std::string shot = std::string(XQ_BUILD_DIR) + "/listing_rows.png";

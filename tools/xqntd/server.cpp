@@ -1,6 +1,7 @@
 // The network side of the server: non-blocking sockets, one poll loop for every connection.
 #include "server.h"
 
+#include "games.h"
 #include "log.h"
 #include "session.h"
 #include "users.h"
@@ -199,8 +200,8 @@ int RunServer(const ServerOptions &options) {
         fds.clear();
         fds.push_back({stop_pipe[0], POLLIN, 0});
         fds.push_back({listen_fd, POLLIN, 0});
-        int timeout = -1;
         Clock::time_point now = Clock::now();
+        int timeout = GameTimeout(server, now); // the next game clock to run out
         for (auto &p : server.sessions) {
             short events = POLLIN;
             if (!p->out.empty()) events |= POLLOUT;
@@ -229,6 +230,9 @@ int RunServer(const ServerOptions &options) {
             if (fds[1].revents & POLLIN) Accept(server, listen_fd);
         }
         now = Clock::now();
+        GameClocks(server, now);
+        for (auto &p : server.sessions)
+            if (p->dead || p->step == Step::Closing) LeaveGames(server, *p);
         for (auto &p : server.sessions) {
             Flush(*p);
             Progress(*p, now);
