@@ -1,5 +1,5 @@
 // Playing on a board end to end, offline: a game opened with a game button, moves dragged and
-// made with two clicks, stepped back and forward with the scroll bar's arrows, listed, its
+// made with two clicks, stepped back and forward with the scroll bar, listed, its
 // position edited (one refused) and its header named, each step seen in a shot.
 #include <gtest/gtest.h>
 
@@ -91,6 +91,12 @@ TEST_F(BoardPlay, PlayStepListEditAndName) {
         "click 630 104", // the down arrow: forward again
         "wait 2",
         "shot forward.png",
+        "click 630 190 2", // the track, right button: one move back
+        "wait 2",
+        "shot track-back.png",
+        "click 630 190 1", // left button: forward
+        "wait 2",
+        "shot track-forward.png",
         "click 543 27", // List
         "wait 2",
         "click 340 27", // Edit: the game holds unsaved moves
@@ -145,6 +151,8 @@ TEST_F(BoardPlay, PlayStepListEditAndName) {
     Shot forward = Load("forward.png");
     EXPECT_TRUE(PieceOn(forward, "G7"));
     EXPECT_FALSE(PieceOn(forward, "H9"));
+    EXPECT_FALSE(PieceOn(Load("track-back.png"), "G7"));
+    EXPECT_TRUE(PieceOn(Load("track-forward.png"), "G7"));
 
     Shot editor = Load("editor.png");
     EXPECT_TRUE(DiscAt(editor, {320 + 16, 15})) << "the palette's black king";
