@@ -147,6 +147,26 @@ TEST_F(Play, AwayFromTheServersPositionNothingIsSent) {
     EXPECT_EQ(gp->xqnt_entry_now, 0);
 }
 
+TEST_F(Play, AMoveOnTheOpeningBooksGameMakesItALocalGame) {
+    GAME *gp = NewLocalGame();
+    gp->type = 5;
+    gb_game = gp;
+    gp->current_branch_abc[0] = 0x21;
+    gp->current_branch_abc[49] = 0x01;
+    gp->current_branch_abc[50] = 0x01;
+    ShowGame(gp);
+    Run(Drag(gp, "H2", "E2"));
+    EXPECT_EQ(gp->type, 3);
+    EXPECT_EQ(gb_game, nullptr);
+    EXPECT_EQ(gp->current_branch_abc[0], 0x20); // the same-file mark stays
+    // Entries 0..49 lose their marks before the move is inserted (which moves them up one).
+    EXPECT_EQ(gp->current_branch_abc[50], 0);
+    EXPECT_EQ(gp->current_branch_abc[51], 0x01);
+    EXPECT_EQ(gp->hand_no, 1);
+    EXPECT_EQ(Line(0), "Please reload Z-Aduv again.");
+    EXPECT_EQ(Colour(0), 12);
+}
+
 struct CornerCase {
     int color;          // the board's orientation
     int x, y;           // a corner pixel of the right half's hot area
