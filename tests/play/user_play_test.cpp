@@ -159,9 +159,8 @@ TEST_F(Play, AMoveOnTheOpeningBooksGameMakesItALocalGame) {
     EXPECT_EQ(gp->type, 3);
     EXPECT_EQ(gb_game, nullptr);
     EXPECT_EQ(gp->current_branch_abc[0], 0x20); // the same-file mark stays
-    // Entries 0..49 lose their marks before the move is inserted (which moves them up one).
-    EXPECT_EQ(gp->current_branch_abc[50], 0);
-    EXPECT_EQ(gp->current_branch_abc[51], 0x01);
+    EXPECT_EQ(gp->current_branch_abc[49], 0);   // entries 0..49 lose their marks, no others
+    EXPECT_EQ(gp->current_branch_abc[50], 0x01);
     EXPECT_EQ(gp->hand_no, 1);
     EXPECT_EQ(Line(0), "Please reload Z-Aduv again.");
     EXPECT_EQ(Colour(0), 12);
