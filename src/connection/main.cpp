@@ -17,6 +17,7 @@
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv) {
     AllocateHistory();
     AllocateGames();
     InitialListing();
+    AllocateUserPlay();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);

@@ -23,7 +23,6 @@
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -152,10 +151,7 @@ void KeyEvent() {
 void Commander() {
     CountDownClocks();
     GetInput();
-    if (user_click && setup.double_click) { // a piece in hand follows the pointer
-        UserPlay();
-        return;
-    }
+    if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {
