@@ -335,9 +335,9 @@ TEST_F(LineReader, MessagesFromUsers) {
     Feed("#x\n#a \x01send\n#" + std::string(40, 'n') + ":: \x01send\n");
     EXPECT_EQ(std::strlen(from_player), 16u);
     // A name cut at 16 bytes keeps a Big5 character whole or leaves it out.
-    Feed("#" + std::string(15, 'n') + "\xA4\xA4zz:: \x01send\n");
+    Feed(std::string("#").append(15, 'n').append("\xA4\xA4zz:: \x01send\n"));
     EXPECT_EQ(std::string(from_player), std::string(15, 'n'));
-    Feed("#" + std::string(14, 'n') + "\xA4\xA4zz:: \x01send\n");
+    Feed(std::string("#").append(14, 'n').append("\xA4\xA4zz:: \x01send\n"));
     EXPECT_EQ(std::string(from_player), std::string(14, 'n') + "\xA4\xA4");
     Feed("!notice\n{brace}\n");
     EXPECT_EQ(Colour(1), 2);

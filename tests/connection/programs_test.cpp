@@ -402,7 +402,9 @@ TEST_P(Programs, ServerThatStopsReading) {
     const std::string why =
         "Connection timed out: the server took nothing of what was sent for 10 seconds";
     EXPECT_TRUE(Contains(out, "still here\nabc\n")) << out;
-    EXPECT_TRUE(Contains(out, "\n" + std::string(ncsa() ? "" : "ERROR: ") + why + "\n")) << out;
+    std::string line = ncsa() ? "\n" : "\nERROR: ";
+    line.append(why).append("\n");
+    EXPECT_TRUE(Contains(out, line)) << out;
 }
 
 // The idle timer restarts with every read; once nothing has come for idle_timeout seconds

@@ -98,9 +98,12 @@ std::string Differ(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b,
     for (int y = y1; y <= y2; y++)
         for (int x = x1; x <= x2; x++) {
             const size_t i = (size_t)y * plat::kWidth + (size_t)x;
-            if (a[i] != b[i])
-                return "(" + std::to_string(x) + ", " + std::to_string(y) +
-                       "): " + std::to_string(a[i]) + " then " + std::to_string(b[i]);
+            if (a[i] != b[i]) {
+                std::string where = "(";
+                where.append(std::to_string(x)).append(", ").append(std::to_string(y));
+                where.append("): ").append(std::to_string(a[i])).append(" then ");
+                return where.append(std::to_string(b[i]));
+            }
         }
     return "";
 }
