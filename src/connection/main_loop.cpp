@@ -24,7 +24,6 @@
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -152,10 +151,7 @@ void KeyEvent() {
 void Commander() {
     CountDownClocks();
     GetInput();
-    if (user_click && setup.double_click) { // a piece in hand follows the pointer
-        UserPlay();
-        return;
-    }
+    if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {
@@ -188,7 +184,8 @@ void ShowInputLine(int reset) {
     X1 = 78 - n;
     if (inp_x > X1) inp_x = X1;
     setfillstyle(1, 0);
-    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1, inp_y + 20); // left over from a longer prompt
+    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1,
+        InputLineBottom(inp_y + 20)); // left over from a longer prompt
     Cursor(INPUT_LEFT + 2, inp_y + 1, inp_x, 0, 1);
     ShowInputText(key_buf, kFieldLength);
     ShowPrompt(2);

@@ -11,6 +11,7 @@
 #include "platform/internal.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -242,9 +243,8 @@ void WaitIdle(int ms) {
 
 void Tone(int hz, int ticks) {
     beep_count++;
+    // The tone plays by itself while the program goes on (the network, the screen, the keys).
     if (!Headless()) detail::AudioTone(hz, ticks / kTicksPerSecond);
-    SleepTicks((unsigned long)(ticks > 0 ? ticks : 0));
-    if (!Headless()) detail::AudioStop();
 }
 
 // ---- Text cursor and clipboard ----
@@ -257,10 +257,7 @@ void Caret(int on) {
 
 void PrintTextScreen(const char *text) {
     static const bool terminal = isatty(STDOUT_FILENO);
-    if (terminal)
-        std::fputs(Big5ToUtf8(text).c_str(), stdout);
-    else
-        std::fputs(text, stdout);
+    std::fputs(TextScreenBytes(text, terminal).c_str(), stdout);
 }
 
 void SetClipboard(const std::string &utf8) {

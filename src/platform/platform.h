@@ -49,6 +49,9 @@ void RenderFrame(uint32_t *pixels);
 void Present();
 // True when running without a window (XQ_VIDEO=headless).
 bool Headless();
+// Why the window cannot be opened: no display named (DISPLAY, WAYLAND_DISPLAY) while not
+// headless and no SDL video driver chosen (SDL_VIDEODRIVER); "" when it can be tried.
+std::string DisplayMissing();
 
 // ---- Keyboard (int 16h) ----
 
@@ -89,7 +92,8 @@ struct DateTime {
     int year, month, day, hour, minute, second, hundredth, weekday;
 };
 DateTime Now(); // local date and time of day
-// Plays a tone of hz for the given ticks (silent without audio); counts beeps.
+// Starts a tone of hz for the given ticks and returns at once (silent without audio); a tone
+// started while one plays replaces it. Counts beeps.
 void Tone(int hz, int ticks);
 extern int beep_count; // tones played so far (for tests)
 
@@ -131,8 +135,9 @@ void PrinterFlush();
 // ---- Text screen ----
 
 void Caret(int on); // hides (0) or shows (1) the terminal's text cursor
-// Writes text on the text screen (standard output): on a terminal Big5 is shown as UTF-8,
-// anywhere else the bytes go out as they are.
+// Writes text on the text screen (standard output): control bytes other than the line end
+// are replaced (TextScreenBytes); on a terminal Big5 is shown as UTF-8, anywhere else the
+// other bytes go out as they are.
 void PrintTextScreen(const char *text);
 
 // ---- Clipboard of the desktop (a buffer of the layer when headless), UTF-8 ----
