@@ -15,6 +15,7 @@
 #include "gamelibrary/zaduv_file.h"
 #include "gamelibrary/zaduv_notes.h"
 #include "gamelibrary/zaduv_view.h"
+#include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/legal.h"
@@ -112,14 +113,38 @@ bool ValueLine(Walk &w, int entry) {
     return true;
 }
 
-// A move of the side to move that the rules allow.
+// A move of the side to move that the rules allow (as Legal judges it, without its message:
+// one of the moves generated, after which the mover's king cannot be taken; none when the
+// other king can be taken already).
 bool MoveAllowed(GAME *gp, const MOVE &m) {
-    if (m.f_pos >= 90 || m.t_pos >= 90) return false;
+    if (m.f_pos >= kSquares || m.t_pos >= kSquares) return false;
     const int piece = gp->state[m.f_pos];
-    if (piece == 0 || piece > 32) return false;
-    if ((gp->hand_no % 2 == 0) != (piece > 16)) return false;
-    MOVE probe{(uint8_t)piece, m.f_pos, gp->state[m.t_pos], m.t_pos};
-    return Legal(gp, probe) == 1;
+    if (piece == 0 || piece > kPieces) return false;
+    const int red = gp->hand_no % 2 == 0 ? 1 : 0;
+    if ((piece > 16) != (red == 1)) return false;
+    sta = gp->state;
+    FillPosit();
+    const int own_king = red ? 17 : 1;
+    if (posit[own_king] >= kSquares) return false;
+    static NODE list[kMaxNode];
+    xqnt_deep = 0;
+    node_gp = list;
+    XQNTGenerateMove(red);
+    if (checkmate) return false;
+    int i = 0;
+    while (i < xqnt_total_move && !(list[i].mv.f_pos == m.f_pos && list[i].mv.t_pos == m.t_pos))
+        i++;
+    if (i == xqnt_total_move) return false;
+    // Made for a moment: the mover's king must not stand open.
+    const MOVE &c = list[i].mv;
+    sta[c.f_pos] = 0;
+    sta[c.t_pos] = c.f_pce;
+    posit[c.f_pce] = c.t_pos;
+    if (c.t_pce) posit[c.t_pce] = kNoSquare;
+    const bool open = XQNTKingAttacked(posit[own_king], red) != 0;
+    sta[c.f_pos] = c.f_pce;
+    sta[c.t_pos] = c.t_pce;
+    return !open;
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// Merging games into the opening tree: 1,000 and 10,000 games of 80 half-moves made by random
+// play from the start (a fixed seed; the first four half-moves from a few openings, so games
+// share them), each merged as "G-Save" merges it without questions; against writing the same
+// bytes in one run. Then the view opened at the root of the tree made.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "chinesetext/history.h"
+#include "devices/graph.h"
+#include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_tree.h"
+#include "gamelibrary/zaduv_view.h"
+#include "gamemodel/board_tables.h"
+#include "gamemodel/game_listing.h"
+#include "gamemodel/legal.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/stepping.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kHalfMoves = 80;
+
+double Seconds(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The legal moves of the side to move in board (red when red is 1).
+std::vector<MOVE> LegalMoves(uint8_t *board, int red) {
+    sta = board;
+    FillPosit();
+    static NODE list[kMaxNode];
+    xqnt_deep = 0;
+    node_gp = list;
+    XQNTGenerateMove(red);
+    if (checkmate) return {};
+    const int n = XQNTFilterMove(list, xqnt_total_move, red);
+    std::vector<MOVE> out;
+    for (int i = 0; i < n; i++)
+        if (piece_kind[list[i].mv.t_pce] != kKing) out.push_back(list[i].mv);
+    return out;
+}
+
+// Games of random play: each a list of moves (square pairs) from the initial position.
+std::vector<std::vector<MOVE>> RandomGames(int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::vector<MOVE>> games;
+    for (int g = 0; g < count; g++) {
+        uint8_t board[90];
+        std::memcpy(board, init_state, sizeof board);
+        std::vector<MOVE> moves;
+        for (int h = 0; h < kHalfMoves; h++) {
+            std::vector<MOVE> legal = LegalMoves(board, h % 2 == 0 ? 1 : 0);
+            if (legal.empty()) break;
+            // The opening from a few choices; then any move.
+            const size_t pick =
+                h < 4 ? rng() % std::min<size_t>(3, legal.size()) : rng() % legal.size();
+            const MOVE m = legal[pick];
+            board[m.t_pos] = board[m.f_pos];
+            board[m.f_pos] = 0;
+            moves.push_back(m);
+        }
+        games.push_back(moves);
+    }
+    return games;
+}
+
+// The line's end valued as its last move's remark says, no questions.
+int EndRemark(void *, const GbLineEnd &end, int *score) {
+    *score = end.hand_no % 3 == 0 ? 30 : end.hand_no % 3 == 1 ? -10 : 1;
+    return 1;
+}
+
+struct Run {
+    double seconds;
+    int32_t bytes;
+    long added;
+};
+
+// Merges the games into a new book in dir.
+Run MergeAll(const std::vector<std::vector<MOVE>> &games, const std::string &dir) {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    fs::remove("Z-Aduv.dat");
+    OpenGBook();
+    long added = 0;
+    const auto t0 = Clock::now();
+    for (const auto &moves : games) {
+        GAME *gp = CreateEditGame(0);
+        gp->use = 1;
+        for (const MOVE &m : moves)
+            ForwardMove(gp, MOVE{gp->state[m.f_pos], m.f_pos, gp->state[m.t_pos], m.t_pos}, 0);
+        added += GBMergeGame(gp, EndRemark, nullptr).added;
+        gp->change = 0;
+        FreeGame(gp);
+    }
+    GBFlush();
+    const double s = Seconds(t0);
+    return {s, gb_len, added};
+}
+
+// Writes bytes in one run (18-byte records, flushed at the end).
+double WriteSequentially(int32_t bytes, const std::string &path) {
+    std::vector<uint8_t> rec(kGbItemSize, 7);
+    const auto t0 = Clock::now();
+    FILE *fp = std::fopen(path.c_str(), "wb");
+    for (int32_t n = 0; n < bytes; n += kGbItemSize) std::fwrite(rec.data(), kGbItemSize, 1, fp);
+    std::fclose(fp);
+    return Seconds(t0);
+}
+
+} // namespace
+
+int main() {
+    setenv("XQ_VIDEO", "headless", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    plat::script_end = [] {};
+    InitGraph();
+    AllocateHistory();
+    AllocateGames();
+    InitialListing();
+    show_game = 0;
+    const std::string top = (fs::temp_directory_path() / "xq-bench-zaduv").string();
+    fs::remove_all(top);
+    const auto t0 = Clock::now();
+    const std::vector<std::vector<MOVE>> games = RandomGames(10000, 20261223);
+    std::printf("zaduv_merge: 10000 games of random play made in %.2f s\n", Seconds(t0));
+    const std::vector<std::vector<MOVE>> first(games.begin(), games.begin() + 1000);
+    const Run small = MergeAll(first, top + "/small");
+    const Run big = MergeAll(games, top + "/big");
+    const double seq = WriteSequentially(big.bytes, top + "/sequential.dat");
+    std::printf("zaduv_merge: 1000 games: %.3f s, %ld records added (%d bytes)\n", small.seconds,
+                small.added, small.bytes);
+    std::printf("zaduv_merge: 10000 games: %.3f s, %ld records added (%d bytes)\n", big.seconds,
+                big.added, big.bytes);
+    std::printf("zaduv_merge: 10000 against 1000 games: %.1f times (at most 12)\n",
+                big.seconds / small.seconds);
+    std::printf("zaduv_merge: the same bytes written in one run: %.4f s; the merge %.1f times that "
+                "(goal: at most 5)\n",
+                seq, big.seconds / seq);
+    // The view at the root of the big tree.
+    fs::current_path(top + "/big");
+    ReOpenGBook();
+    const auto v0 = Clock::now();
+    LoadGB(nullptr, 0);
+    const double view_ms = Seconds(v0) * 1000;
+    std::printf(
+        "zaduv_merge: the view opened at the root: %.1f ms, %d entries (goal: under 50 ms)\n",
+        view_ms, gb_game ? gb_game->total_entry : 0);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(top);
+    return big.seconds / small.seconds <= 12 ? 0 : 1;
+}
