@@ -12,6 +12,7 @@
 #include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/memio.h"
+#include "gamelibrary/book_index.h"
 #include "gamelibrary/zaduv_file.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
     std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    AllocateBookTables();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);

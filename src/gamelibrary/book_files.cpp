@@ -1,0 +1,101 @@
+// The files of a book: paths, reading an index whole, writing a file whole through a
+// temporary file, and cutting names without splitting a Big5 character.
+#include "gamelibrary/book_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+std::string BookDir(unsigned book) {
+    char s[16];
+    std::snprintf(s, sizeof s, "book.%03u", book);
+    return s;
+}
+
+std::string IndexPath(unsigned book) {
+    return BookDir(book) + "\\name";
+}
+
+std::string GamePath(unsigned book, unsigned game) {
+    char s[32];
+    std::snprintf(s, sizeof s, "book.%03u\\game.%03u", book, game);
+    return s;
+}
+
+std::string BookTempPath(unsigned book) {
+    return BookDir(book) + "\\write.tmp";
+}
+
+unsigned RecordCount(size_t length) {
+    if (length < (size_t)kTitleBytes) return 0;
+    size_t n = (length - kTitleBytes) / kRecordBytes;
+    return n > (size_t)kMaxBookGames ? (unsigned)kMaxBookGames : (unsigned)n;
+}
+
+IndexFile ReadIndexFile(unsigned book) {
+    IndexFile f;
+    std::string path = IndexPath(book);
+    long size = plat::FileSize(path.c_str());
+    if (size <= 0) return f; // missing or empty: no book (yet)
+    if (size > kIndexReadLimit) {
+        f.state = kBookDamaged;
+        f.why = path + " is damaged: " + std::to_string(size) + " bytes is too long.";
+        return f;
+    }
+    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
+    if (fp) {
+        f.bytes.resize((size_t)size);
+        size_t got = std::fread(f.bytes.data(), 1, f.bytes.size(), fp);
+        f.bytes.resize(got);
+        std::fclose(fp);
+    }
+    if (!fp || (long)f.bytes.size() != size) {
+        f.state = kBookDamaged;
+        f.why = path + " can not be read.";
+    } else if (size < kTitleBytes) {
+        f.state = kBookDamaged;
+        f.why = path + " is damaged: " + std::to_string(size) + " bytes, less than a title.";
+    } else if ((size - kTitleBytes) % kRecordBytes != 0) {
+        f.state = kBookDamaged;
+        f.why = path + " is damaged: " + std::to_string(size) + " bytes is not 51 + 62 x n.";
+    } else if (plat::ReadOnlyFile(path.c_str())) {
+        f.state = kBookReadOnly;
+        f.why = path + " is read-only: the book is not changed.";
+    } else {
+        f.state = kBookGood;
+    }
+    return f;
+}
+
+bool WriteWhole(const std::string &path, const std::string &temp, const std::string &bytes,
+                std::string *why) {
+    std::string native = plat::NativePath(temp.c_str());
+    FILE *fp = std::fopen(native.c_str(), "wb");
+    bool ok = fp != nullptr;
+    if (ok && !bytes.empty()) ok = std::fwrite(bytes.data(), bytes.size(), 1, fp) == 1;
+    if (fp && std::fclose(fp) != 0) ok = false;
+    if (ok) ok = plat::ReplaceFile(temp.c_str(), path.c_str());
+    if (!ok) {
+        if (fp) plat::Remove(temp.c_str());
+        if (why) *why = "Can not write " + path + ".";
+    }
+    return ok;
+}
+
+size_t WholeLength(const char *s, size_t max) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    size_t i = 0;
+    while (i < max && p[i]) {
+        size_t w = p[i] >= 0x80 && p[i + 1] ? 2 : 1;
+        if (i + w > max) break;
+        i += w;
+    }
+    return i;
+}
+
+void CutText(char *dst, const char *src, size_t max) {
+    size_t n = WholeLength(src, max);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
+}
