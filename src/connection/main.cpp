@@ -13,6 +13,7 @@
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv) {
     InitGraph();
     AllocateHistory();
     AllocateBookTables();
+    InitialRemarks();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);
