@@ -16,7 +16,9 @@
 #include "connection/main_loop.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/open_games.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -31,7 +33,7 @@ void NotYet() {
 } // namespace
 
 ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, NotYet, 0, 7};
-ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, NotYet, 0, 7};
+ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, LoadSaveGame, 0, 7};
 ASCIIBUTTON load_gbook_but = {455, 461, 515, 479, "G-Load", 1, 0, 0x11, 0, nullptr, 0, 7};
 ASCIIBUTTON help_but = {568, 461, 606, 479, "HELP", 1, 0, 0x11, 0, Help, 0, 7};
 
@@ -102,6 +104,7 @@ void RestoreScreen(int all) {
         for (ASCIIBUTTON &b : game_but) AsciiButton(&b, 0);
         ShowMouse();
     }
+    RedrawOpenGames();
     SetFullRange();
 }
 

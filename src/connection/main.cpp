@@ -15,6 +15,8 @@
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/game_listing.h"
+#include "gamemodel/open_games.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
@@ -31,6 +33,8 @@ int main(int argc, char **argv) {
     AllocateHistory();
     AllocateBookTables();
     InitialRemarks();
+    AllocateGames();
+    InitialListing();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);

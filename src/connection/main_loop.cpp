@@ -3,6 +3,7 @@
 #include "connection/main_loop.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -18,7 +19,12 @@
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "gamelibrary/score_remarks.h"
+#include "gamemodel/board_shortcuts.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
+#include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -48,6 +54,12 @@ void LeadingString() {
 void MouseEvent() {
     Inside(&up_but);
     Inside(&down_but);
+    for (int half : {3, 2}) { // the left board, then the right
+        if (int r = BoardEvent(half)) {
+            if (r == 1) area = half;
+            return;
+        }
+    }
     if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
         area = 10;
         return;
@@ -77,6 +89,7 @@ void KeyEvent() {
         Beep();
         return;
     }
+    if (BoardShortcut(input_key)) return;
     if (input_key == kTabKey) {
         if (command_mode >= 16) {
             ChangePrompt(kServerPrompt, 2);
@@ -118,7 +131,12 @@ void KeyEvent() {
 } // namespace
 
 void Commander() {
+    CountDownClocks();
     GetInput();
+    if (user_click && setup.double_click) { // a piece in hand follows the pointer
+        UserPlay();
+        return;
+    }
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {

@@ -241,6 +241,15 @@ void SetClipboard(const std::string &utf8) {
     if (!Headless() && video_mode == 0x12) detail::SdlSetClipboard(utf8);
 }
 
+int WindowScale() {
+    if (int s = detail::SdlScale(); !Headless() && s > 0) return s;
+    if (const char *v = std::getenv("XQ_SCALE")) {
+        const int s = std::atoi(v);
+        if (s >= 1) return s < 16 ? s : 16;
+    }
+    return 1;
+}
+
 std::string GetClipboard() {
     std::string text;
     if (!Headless() && video_mode == 0x12 && detail::SdlGetClipboard(text)) return text;

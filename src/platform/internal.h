@@ -41,6 +41,7 @@ void SdlPump();                   // handles the window's pending events
 void SdlButtonsRead();            // the program has read the button state
 void SdlIdle(int ms);             // waits for events, network data or ms milliseconds
 void SdlPresent(bool force);      // shows the frame (if changed and allowed, or when forced)
+int SdlScale();                   // the window's scale, 0 without a window
 unsigned SdlShiftState();         // the shift-state byte of the desktop's keyboard
 void SdlMouseReset();             // the pointer where the desktop's pointer is
 void SdlWarp(int x, int y);       // moves the desktop's pointer to screen pixel (x, y)

@@ -34,6 +34,11 @@ void DacRead(int reg, uint8_t rgb[3]);
 void ShownRGB(int c, uint8_t out[3]);
 // Writes the screen as an 8-bit RGB PNG (no mouse pointer); false when the file fails.
 bool SavePng(const char *path);
+// Writes the box of w x h pixels at (x, y) as an 8-bit RGB PNG, each pixel scale x scale
+// (no mouse pointer); false when the box is not on the screen or the file fails.
+bool SavePngArea(const char *path, int x, int y, int w, int h, int scale);
+// Window pixels per screen pixel: the window's scale; headless XQ_SCALE, else 1.
+int WindowScale();
 // Reads an 8-bit RGB or RGBA PNG into rows of RGB bytes (for comparing shots); false on failure.
 bool LoadPng(const char *path, std::vector<uint8_t> &rgb, int &width, int &height);
 // The registers as the BIOS sets them with the mode: default attribute map and colours.

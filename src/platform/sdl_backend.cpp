@@ -192,6 +192,10 @@ void SdlButtonsRead() {
     unread_press = 0;
 }
 
+int SdlScale() {
+    return window ? scale : 0;
+}
+
 void SdlPresent(bool force) {
     if (!renderer) return;
     bool changed = frame_dirty || pointer_changed || exposed;
