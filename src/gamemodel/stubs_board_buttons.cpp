@@ -2,10 +2,6 @@
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 
-// Replaced by the remark entry with scores when it is built.
-void GameNote() {
-    Beep();
-}
 // Replaced by the printed game layout when it is built.
 void PrintGame() {
     Beep();

@@ -14,6 +14,7 @@
 #include "common/event_script.h"
 #include "devices/input.h"
 #include "gamelibrary/game_text.h"
+#include "gamemodel/board_window.h"
 #include "gamelibrary/support_library.h"
 #include "gamemodel/support_game.h"
 #include "platform/platform.h"
@@ -51,6 +52,7 @@ class WriteText : public ::testing::Test {
         EnterTempDir();
         AllocateHistory();
         MouseReset();
+        InitialBoardButtons();
         ResetLibrary();
         no_echo_string = 0;
     }
