@@ -10,6 +10,7 @@
 #include "connection/game_text_reader.h"
 #include "connection/line_reader.h"
 #include "connection/server_move.h"
+#include "devices/memio.h"
 #include "gamelibrary/book_files.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/open_games.h"
@@ -22,6 +23,7 @@ int text_refused = 0;
 namespace {
 
 int start = 0;  // 0 while header lines are read, 1 after the START line
+int faults = 0; // moves of this text refused so far (only the first beeps)
 int format = 0; // 0 one move a line ("START"), 1 numbered move pairs ("START {")
 constexpr const char *kBlanks = " \t\r\n"; // the separators of tokens
 
@@ -60,6 +62,7 @@ GAME *TakeRecord() {
     text_record = nullptr;
     if (!gp || gp->use != 0) return AllocGame();
     int8_t board = gp->board_no;
+    if (gp->remark) Cfarfree(gp->remark); // a record taken before and never registered
     std::memset(gp, 0, sizeof(GAME));
     std::strcpy(gp->result, "Unknown");
     gp->board_no = board;
@@ -176,6 +179,7 @@ void HeaderLine(char *s) {
     InsertHistory(s, 7);
     if (read_game == 0) {
         start = 0;
+        faults = 0;
         global_gp = nullptr;
         text_refused = 0;
         if (!Begins(s, "GAME")) {
@@ -224,6 +228,11 @@ void HeaderLine(char *s) {
     }
 }
 
+// Applies one move of the text; a text full of faults beeps once.
+void Apply(GAME *gp, const char *move) {
+    if (!XQNTMove(gp, move, faults == 0)) faults++;
+}
+
 // Shows a body line in the history when the game is on a board.
 void Echo(const GAME *gp, const char *s) {
     if (gp->use > 1) InsertHistory(s, 7);
@@ -235,10 +244,10 @@ void NumberedMoves(GAME *gp, char *s) {
     NextToken(&rest); // the move number
     char *second = NextToken(&rest);
     if (!second || second[0] == '}') return;
-    if ((unsigned char)second[0] >= 'A') XQNTMove(gp, second);
+    if ((unsigned char)second[0] >= 'A') Apply(gp, second);
     char *third = NextToken(&rest);
     if (!third || third[0] == '}' || (unsigned char)third[0] < 'A') return;
-    XQNTMove(gp, third);
+    Apply(gp, third);
 }
 
 void BodyLine(char *s) {
@@ -267,7 +276,7 @@ void BodyLine(char *s) {
         if (gp->use > 1) ArgHis(7, "%3d) %s", gp->hand_no + 1, s);
         char *rest = s;
         char *move = NextToken(&rest);
-        if (move) XQNTMove(gp, move);
+        if (move) Apply(gp, move);
     } else {
         NumberedMoves(gp, s);
     }
@@ -281,7 +290,8 @@ void SendFile(char *s) {
         InsertHistory("Game text line too long: it is skipped.", 12);
         return;
     }
-    if (read_game == 0 || start == 0 || s[0] == '{' || (s[0] && s[1] == 'a'))
+    // A second character 'a' marks a header line, except in "var" (a variation in any case).
+    if (read_game == 0 || start == 0 || s[0] == '{' || (s[0] && s[1] == 'a' && !SameWord(s, "VAR")))
         HeaderLine(s);
     else
         BodyLine(s);

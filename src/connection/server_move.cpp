@@ -17,12 +17,13 @@ int SquareOfText(const char *text) {
     return (9 - (digit - '0')) * 9 + (letter - 'A');
 }
 
-void XQNTMove(GAME *gp, const char *move) {
+int XQNTMove(GAME *gp, const char *move, int beep) {
     if (!gp->read_game_from_server) ShowTime(gp);
-    if (std::strcmp(move, "undo") == 0) {
+    // A take-back follows the server's cursor: only a live server game has one.
+    if (std::strcmp(move, "undo") == 0 && gp->type <= 1) {
         BackwardMove(gp, 1);
         ShowGameStatus(gp, 1);
-        return;
+        return 1;
     }
     // The first square's letter must be a capital; the second's may be either case.
     int from = move[0] >= 'A' && move[0] <= 'I' ? SquareOfText(move) : -1;
@@ -34,12 +35,13 @@ void XQNTMove(GAME *gp, const char *move) {
     if (to < 0 || board[from] == 0 || board[from] > kPieces || board[to] > kPieces ||
         piece_kind[board[to]] == kKing) {
         ArgHis(12, "This move may be wrong: %s", move);
-        Beep();
-        return;
+        if (beep) Beep();
+        return 0;
     }
     MOVE m{board[from], (uint8_t)from, board[to], (uint8_t)to};
     ForwardMove(gp, m, server ? 1 : 0);
     ShowGameStatus(gp, 1);
+    return 1;
 }
 
 int OddsKnight(char *line, GAME *gp, int redraw) {

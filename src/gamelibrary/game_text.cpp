@@ -14,6 +14,7 @@
 #include "gamelibrary/book_index.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/game_listing.h"
+#include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 
@@ -38,11 +39,6 @@ void Add(std::string &out, const char *h, const char *keyword, const char *text)
     out += keyword;
     out += text;
     out += "\r\n";
-}
-
-void SquareText(int s, char *out) {
-    out[0] = (char)('A' + s % 9);
-    out[1] = (char)('9' - s / 9);
 }
 
 } // namespace
@@ -119,9 +115,8 @@ std::string GameText(const GAME *gp, int transfer, MY_FILE *digest) {
                 moves_on_line = (moves_on_line + 1) & 0xFF;
                 if (moves_on_line == kMovesPerLine) end_move_line();
             } else {
-                char m[6] = {0, 0, '-', 0, 0, 0};
-                SquareText(e.move.f_pos, m);
-                SquareText(e.move.t_pos, m + 3);
+                char m[6];
+                MoveSquareText(e.move, m);
                 Add(out, "", m, "");
             }
         }

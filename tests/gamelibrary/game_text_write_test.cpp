@@ -14,8 +14,8 @@
 #include "common/event_script.h"
 #include "devices/input.h"
 #include "gamelibrary/game_text.h"
-#include "gamemodel/board_window.h"
 #include "gamelibrary/support_library.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/support_game.h"
 #include "platform/platform.h"
 

@@ -77,3 +77,10 @@ inline int OpenBook(unsigned b) {
     name = game_name;
     return r;
 }
+
+// Graphics (headless), the history, the five game records all free, the piece glyphs, the
+// book tables and the list state reset; the current directory a fresh temporary one (left
+// with LeaveTempDir). The pointer at (100, 200), no button tracked.
+void ResetGames();
+// The game text of lines, each ended by CR LF.
+std::string TextOf(std::initializer_list<std::string> lines);
