@@ -268,10 +268,9 @@ void BodyLine(char *s) {
         gp->entry_now = (int16_t)(e + 1);
         if (!InsertBeginEnd(gp, e + 1, e + 2)) gp->entry_now = (int16_t)e;
     } else if (Begins(s, "BE") || SameWord(s, "END")) {
-        // Back to the position before the first of the sibling variations; an end without a
-        // variation is ignored.
-        int f = FirstSibling(gp, gp->entry_now);
-        if (f > 0) ToHere(gp, f - 1);
+        // Back to the position before the first of the sibling variations (on the main line:
+        // the start, where the next move opens alternative first moves).
+        ToHere(gp, FirstSibling(gp, gp->entry_now) - 1);
     } else if (format == 0) {
         if (gp->use > 1) ArgHis(7, "%3d) %s", gp->hand_no + 1, s);
         char *rest = s;

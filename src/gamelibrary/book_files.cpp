@@ -83,6 +83,18 @@ bool WriteWhole(const std::string &path, const std::string &temp, const std::str
     return ok;
 }
 
+bool ReadWhole(const std::string &path, std::string *out, long limit) {
+    long size = plat::FileSize(path.c_str());
+    if (size < 0 || size > limit) return false;
+    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
+    if (!fp) return false;
+    out->resize((size_t)size);
+    size_t got = size ? std::fread(out->data(), 1, out->size(), fp) : 0;
+    std::fclose(fp);
+    out->resize(got);
+    return got == (size_t)size;
+}
+
 size_t WholeLength(const char *s, size_t max) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     size_t i = 0;

@@ -58,6 +58,9 @@ unsigned RecordCount(size_t length);
 // that path holds either its old or its new content whatever happens. False with why set.
 bool WriteWhole(const std::string &path, const std::string &temp, const std::string &bytes,
                 std::string *why);
+// Reads the whole file at path into out; false when it can not be read or is longer than
+// limit bytes.
+bool ReadWhole(const std::string &path, std::string *out, long limit);
 // Copies at most max bytes of src into dst and terminates it, never splitting a Big5
 // character (a byte of 0x80 or more and the byte after it).
 void CutText(char *dst, const char *src, size_t max);

@@ -240,54 +240,28 @@ int SaveSystemGame(GAME *gp, int save_now) {
 
 namespace {
 
-// Reads one line of at most kTextLineMax characters (without its LF) into line; a longer line
-// is read to its end and reported as too long. False at the end of the file.
-bool ReadLine(FILE *fp, char *line, bool *too_long) {
-    int c, n = 0;
-    *too_long = false;
-    while ((c = std::fgetc(fp)) != EOF) {
-        if (c == '\n') break;
-        if (n < kTextLineMax + 1)
-            line[n++] = (char)c;
-        else
-            *too_long = true;
+constexpr long kTextFileLimit = 4L << 20; // a longer file is not read as a game text
+
+// Takes one line of at most kTextLineMax characters (without its LF) from text at *at into
+// line; a longer one is passed over whole and reported as too long. False at the end.
+bool TakeLine(const std::string &text, size_t *at, char *line, bool *too_long) {
+    if (*at >= text.size()) return false;
+    size_t end = text.find('\n', *at);
+    if (end == std::string::npos) end = text.size();
+    size_t n = end - *at;
+    if (n > 0 && text[end - 1] == '\r') n--;
+    *too_long = n > (size_t)kTextLineMax;
+    if (!*too_long) {
+        std::memcpy(line, text.data() + *at, n);
+        line[n] = 0;
     }
-    if (c == EOF && n == 0 && !*too_long) return false;
-    if (n > 0 && line[n - 1] == '\r') n--;
-    if (n > kTextLineMax) *too_long = true;
-    line[n] = 0;
+    *at = end + 1;
     return true;
 }
 
-} // namespace
-
-int LoadSystemGame(GAME *gp, const char *path) {
-    if (!gp || gp->use != 0) {
-        Response(165, 190, "Too many games are opened.", 0, 1);
-        return 0;
-    }
-    const bool from_book = path == nullptr;
-    std::string file;
-    if (from_book) {
-        if (book_no < 0 || mode != 0 || choice[0] >= total_item[0]) {
-            LibraryMessage("Game does not exist on disk.");
-            return 0;
-        }
-        file = GamePath(book_no, choice[0]);
-        ArgHis(15, "%d: %s", choice[0], game_name[choice[0]].name);
-    } else {
-        file = path;
-    }
-    // An empty file is a file: it is refused for its missing GAME line, not as missing.
-    if (plat::FileSize(file.c_str()) < 0) {
-        LibraryMessage("Game does not exist on disk.");
-        return 0;
-    }
-    FILE *fp = std::fopen(plat::NativePath(file.c_str()).c_str(), "rb");
-    if (!fp) {
-        LibraryMessage(("Can not open file " + file + ".").c_str());
-        return 0;
-    }
+// Reads the game text into gp through the interpreter (from_book: the chosen game of the
+// current book). 1 when a game was read.
+int LoadText(GAME *gp, const std::string &text, bool from_book) {
     read_game = 0;
     text_record = gp;
     text_refused = 0;
@@ -296,7 +270,8 @@ int LoadSystemGame(GAME *gp, const char *path) {
     char line[kTextLineMax + 2];
     bool too_long;
     int line_no = 0;
-    while (ReadLine(fp, line, &too_long)) {
+    size_t at = 0;
+    while (TakeLine(text, &at, line, &too_long)) {
         line_no++;
         if (too_long) {
             ArgHis(12, "Line %d is too long: it is skipped.", line_no);
@@ -308,7 +283,6 @@ int LoadSystemGame(GAME *gp, const char *path) {
         if (read_game == 0 && std::strncmp(line, "GAME", 4) != 0) {
             if (started) break; // the rest after the game's end is not read
             read_game = -1;
-            std::fclose(fp);
             text_record = nullptr;
             LibraryMessage("Illegal game mark.");
             return 0;
@@ -324,7 +298,6 @@ int LoadSystemGame(GAME *gp, const char *path) {
         }
         read_game++;
     }
-    std::fclose(fp);
     text_record = nullptr;
     const bool ours = global_gp == gp;
     if (!seen_game || text_refused || !started || !ours) {
@@ -353,4 +326,45 @@ int LoadSystemGame(GAME *gp, const char *path) {
     }
     gp->change = 0;
     return 1;
+}
+
+} // namespace
+
+int LoadGameText(GAME *gp, const std::string &text) {
+    if (!gp || gp->use != 0) {
+        Response(165, 190, "Too many games are opened.", 0, 1);
+        return 0;
+    }
+    return LoadText(gp, text, false);
+}
+
+int LoadSystemGame(GAME *gp, const char *path) {
+    if (!gp || gp->use != 0) {
+        Response(165, 190, "Too many games are opened.", 0, 1);
+        return 0;
+    }
+    const bool from_book = path == nullptr;
+    std::string file;
+    if (from_book) {
+        if (book_no < 0 || mode != 0 || choice[0] >= total_item[0]) {
+            LibraryMessage("Game does not exist on disk.");
+            return 0;
+        }
+        file = GamePath(book_no, choice[0]);
+        ArgHis(15, "%d: %s", choice[0], game_name[choice[0]].name);
+    } else {
+        file = path;
+    }
+    // An empty file is a file: it is refused for its missing GAME line, not as missing.
+    long size = plat::FileSize(file.c_str());
+    if (size < 0) {
+        LibraryMessage("Game does not exist on disk.");
+        return 0;
+    }
+    std::string text;
+    if (!ReadWhole(file, &text, kTextFileLimit)) {
+        LibraryMessage(("Can not read " + file + ".").c_str());
+        return 0;
+    }
+    return LoadText(gp, text, from_book);
 }

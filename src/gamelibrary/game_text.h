@@ -19,6 +19,8 @@ int SaveSystemGame(GAME *gp, int save_now);
 // free record AllocGame gave the caller: 1 when read; 0 with a message otherwise (gp is then
 // free again). A record taken meanwhile by another game is never written over.
 int LoadSystemGame(GAME *gp, const char *path);
+// Reads game text held in memory into gp as LoadSystemGame reads a file (not from a book).
+int LoadGameText(GAME *gp, const std::string &text);
 // Mirrors every first line of a game from the initial position that starts on files A..D,
 // announcing "Mirror" for each; 1 when something was mirrored.
 int CheckMirror(GAME *gp);
