@@ -10,6 +10,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamelibrary/book_edit.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 
@@ -87,6 +88,8 @@ int LoadIndex() {
     index_book = -1;
     if (book_no < 0 || book_no >= kMaxBooks) return 0;
     if (!MakeBookDir()) return 0;
+    std::string recovered = RecoverBook((unsigned)book_no);
+    if (!recovered.empty()) InsertHistory(recovered.c_str(), 12);
     IndexFile f = ReadIndexFile((unsigned)book_no);
     if (f.state == kNoBook) { // a new book: its title first
         char m = mode;
