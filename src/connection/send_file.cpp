@@ -12,6 +12,7 @@
 #include "connection/server_move.h"
 #include "devices/memio.h"
 #include "gamelibrary/book_files.h"
+#include "gamelibrary/game_text.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/open_games.h"
 #include "shared/pubvar.h"
@@ -51,7 +52,7 @@ bool SameWord(const char *s, const char *word) {
 
 // Abandons the whole text: nothing more is read into its record.
 void Refuse(const char *why) {
-    InsertHistory(why, 12);
+    LibraryMessage(why);
     text_refused = 1;
     read_game = -1;
 }

@@ -24,6 +24,7 @@ MY_FILE name_temp;
 uint8_t book_state[kMaxBooks];
 int index_book = -1;
 void (*show_error_hook)(const char *s) = nullptr;
+char last_error[128];
 
 void AllocateBookTables() {
     if (book_name) return;
@@ -178,6 +179,7 @@ int FindName(const char *str, uint16_t *no) {
 }
 
 void ShowError(const char *s) {
+    if (*s) CutText(last_error, s, sizeof last_error - 1);
     if (show_error_hook) {
         show_error_hook(s);
         return;

@@ -18,6 +18,7 @@ extern MY_FILE name_temp;                      // scratch record of renaming and
 extern uint8_t book_state[kMaxBooks];          // what SearchBook and LoadIndex found (BookState)
 extern int index_book;                         // the book whose index game_name holds, -1 none
 extern void (*show_error_hook)(const char *s); // set: takes the error line's text instead
+extern char last_error[128]; // the last message of the library (error line or history)
 
 constexpr int kListRows = 15; // rows of a list shown at once
 

@@ -44,6 +44,7 @@ void Add(std::string &out, const char *h, const char *keyword, const char *text)
 } // namespace
 
 void LibraryMessage(const char *text) {
+    CutText(last_error, text, sizeof last_error - 1);
     if (no_echo_string) {
         ShowError(text);
     } else {

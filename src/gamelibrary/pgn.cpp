@@ -72,12 +72,14 @@ class PgnWriter {
             out_ += '\n';
             column_ = 0;
         }
-        if (column_ > 0) {
+        // No blank inside the parentheses of a variation.
+        if (column_ > 0 && !open_ && t != ")") {
             out_ += ' ';
             column_++;
         }
         out_ += t;
         column_ += t.size();
+        open_ = t == "(";
     }
     // Each remark line of entry i as one comment; true when there was one.
     bool Remarks(int i) {
@@ -143,6 +145,7 @@ class PgnWriter {
     const GAME *gp_;
     std::string out_;
     size_t column_ = 0;
+    bool open_ = false; // the last token was "("
 };
 
 std::string PgnWriter::Write() {
