@@ -123,7 +123,11 @@ void InitialBoardButtons() {
     }
 }
 
+// The buttons are in place before start-up too, so that a window can be drawn at any time.
+static const bool buttons_placed = (InitialBoardButtons(), true);
+
 int HalfX(const GAME *gp) {
+    (void)buttons_placed;
     return gp && gp->use == 2 ? kHalfWidth : 0;
 }
 

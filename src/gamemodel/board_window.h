@@ -55,7 +55,7 @@ void SwitchColor();
 // Action of "File" and "Load Game": the book manager for the game under the pointer (none
 // below y 400).
 void LoadSaveGame();
-// Places the board buttons of both halves (start-up).
+// Places the board buttons of both halves (done once before main, and at start-up).
 void InitialBoardButtons();
 // One mouse event for the board on the half (3 left, 2 right): 1 when a window button took it,
 // -1 when "G-Save" answered (the pass ends), 0 when none did.
