@@ -153,8 +153,9 @@ TEST_F(Pgn, NotationsAndEncodingsOnImport) {
         GAME *gp = Imported(c.pgn);
         ASSERT_NE(gp, nullptr);
         EXPECT_EQ(Moves(gp), want);
-        if (c.pgn.find("Event") != std::string::npos)
+        if (c.pgn.find("Event") != std::string::npos) {
             EXPECT_EQ(std::string(gp->subject), plat::Utf8ToBig5("中文"));
+        }
         LeaveTempDir();
     }
     ResetGames();
