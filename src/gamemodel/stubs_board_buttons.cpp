@@ -10,10 +10,6 @@ void PrintGame() {
 void SendGame() {
     Beep();
 }
-// Replaced by the book manager when it is built.
-void FileManager(GAME *, int) {
-    Beep();
-}
 // Replaced by the opening book's merging of a game when it is built.
 void GBAddGame(GAME *) {
     Beep();
