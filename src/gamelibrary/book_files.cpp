@@ -33,39 +33,50 @@ unsigned RecordCount(size_t length) {
     return n > (size_t)kMaxBookGames ? (unsigned)kMaxBookGames : (unsigned)n;
 }
 
+uint8_t IndexState(unsigned book, std::string *why) {
+    const std::string path = IndexPath(book);
+    long size = plat::FileSize(path.c_str());
+    if (size <= 0) return kNoBook; // missing or empty: no book (yet)
+    std::string text;
+    uint8_t state = kBookGood;
+    if (size > kIndexReadLimit) {
+        state = kBookDamaged;
+        text = path + " is damaged: " + std::to_string(size) + " bytes is too long.";
+    } else if (size < kTitleBytes) {
+        state = kBookDamaged;
+        text = path + " is damaged: " + std::to_string(size) + " bytes, less than a title.";
+    } else if ((size - kTitleBytes) % kRecordBytes != 0) {
+        state = kBookDamaged;
+        text = path + " is damaged: " + std::to_string(size) + " bytes is not 51 + 62 x n.";
+    } else if (plat::ReadOnlyFile(path.c_str())) {
+        state = kBookReadOnly;
+        text = path + " is read-only: the book is not changed.";
+    }
+    if (why) *why = text;
+    return state;
+}
+
 IndexFile ReadIndexFile(unsigned book) {
     IndexFile f;
-    std::string path = IndexPath(book);
-    long size = plat::FileSize(path.c_str());
-    if (size <= 0) return f; // missing or empty: no book (yet)
-    if (size > kIndexReadLimit) {
-        f.state = kBookDamaged;
-        f.why = path + " is damaged: " + std::to_string(size) + " bytes is too long.";
-        return f;
-    }
-    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
-    if (fp) {
-        f.bytes.resize((size_t)size);
-        size_t got = std::fread(f.bytes.data(), 1, f.bytes.size(), fp);
-        f.bytes.resize(got);
-        std::fclose(fp);
-    }
-    if (!fp || (long)f.bytes.size() != size) {
+    f.state = IndexState(book, &f.why);
+    if (f.state == kNoBook) return f;
+    const std::string path = IndexPath(book);
+    const long size = plat::FileSize(path.c_str());
+    if (size > kIndexReadLimit) return f;
+    if (!ReadWhole(path, &f.bytes, kIndexReadLimit) || (long)f.bytes.size() != size) {
         f.state = kBookDamaged;
         f.why = path + " can not be read.";
-    } else if (size < kTitleBytes) {
-        f.state = kBookDamaged;
-        f.why = path + " is damaged: " + std::to_string(size) + " bytes, less than a title.";
-    } else if ((size - kTitleBytes) % kRecordBytes != 0) {
-        f.state = kBookDamaged;
-        f.why = path + " is damaged: " + std::to_string(size) + " bytes is not 51 + 62 x n.";
-    } else if (plat::ReadOnlyFile(path.c_str())) {
-        f.state = kBookReadOnly;
-        f.why = path + " is read-only: the book is not changed.";
-    } else {
-        f.state = kBookGood;
     }
     return f;
+}
+
+bool WriteDirect(const std::string &path, const std::string &bytes, std::string *why) {
+    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "wb");
+    bool ok = fp != nullptr;
+    if (ok && !bytes.empty()) ok = std::fwrite(bytes.data(), bytes.size(), 1, fp) == 1;
+    if (fp && std::fclose(fp) != 0) ok = false;
+    if (!ok && why) *why = "Can not write " + path + ".";
+    return ok;
 }
 
 bool WriteWhole(const std::string &path, const std::string &temp, const std::string &bytes,

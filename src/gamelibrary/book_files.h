@@ -52,6 +52,9 @@ std::string BookTempPath(unsigned book);
 
 // Reads the index of a book and says what it is.
 IndexFile ReadIndexFile(unsigned book);
+// What the index of a book is, from its length and attributes alone (no reading); why is
+// set for a damaged or read-only one.
+uint8_t IndexState(unsigned book, std::string *why);
 // Games an index of the given length holds: (length - 51) / 62, at most 500; 0 below 51.
 unsigned RecordCount(size_t length);
 // Writes bytes as the whole content of path: first into temp, then renamed over path, so
@@ -61,6 +64,8 @@ bool WriteWhole(const std::string &path, const std::string &temp, const std::str
 // Reads the whole file at path into out; false when it can not be read or is longer than
 // limit bytes.
 bool ReadWhole(const std::string &path, std::string *out, long limit);
+// Writes bytes as the content of path straight away (for a file no book refers to yet).
+bool WriteDirect(const std::string &path, const std::string &bytes, std::string *why);
 // Copies at most max bytes of src into dst and terminates it, never splitting a Big5
 // character (a byte of 0x80 or more and the byte after it).
 void CutText(char *dst, const char *src, size_t max);

@@ -25,6 +25,11 @@ uint8_t book_state[kMaxBooks];
 int index_book = -1;
 void (*show_error_hook)(const char *s) = nullptr;
 char last_error[128];
+int index_deferred = 0;
+
+namespace {
+bool index_dirty = false; // records of index_book kept back by index_deferred
+} // namespace
 
 void AllocateBookTables() {
     if (book_name) return;
@@ -123,9 +128,36 @@ int LoadIndex() {
 
 int BookWritable() {
     if (book_no < 0 || book_no >= kMaxBooks) return 0;
-    IndexFile f = ReadIndexFile((unsigned)book_no);
+    std::string why;
+    uint8_t state = IndexState((unsigned)book_no, &why);
+    if (state == kBookDamaged || state == kBookReadOnly) {
+        ShowError(why.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int FlushIndex() {
+    if (!index_dirty) return 1;
+    index_dirty = false;
+    if (index_book < 0) return 0;
+    IndexFile f = ReadIndexFile((unsigned)index_book);
     if (f.state == kBookDamaged || f.state == kBookReadOnly) {
         ShowError(f.why.c_str());
+        return 0;
+    }
+    std::string &bytes = f.bytes;
+    if (bytes.size() < (size_t)kTitleBytes) {
+        bytes.assign((size_t)kTitleBytes, '\0');
+        std::memcpy(bytes.data(), book_name[index_book].name, kTitleBytes);
+    }
+    const size_t end = (size_t)kTitleBytes + (size_t)kRecordBytes * total_item[0];
+    if (bytes.size() < end) bytes.resize(end, '\0');
+    std::memcpy(bytes.data() + kTitleBytes, game_name, (size_t)kRecordBytes * total_item[0]);
+    std::string why;
+    if (!WriteWhole(IndexPath((unsigned)index_book), BookTempPath((unsigned)index_book), bytes,
+                    &why)) {
+        ShowError(why.c_str());
         return 0;
     }
     return 1;
@@ -134,6 +166,11 @@ int BookWritable() {
 int SaveIndex(unsigned where) {
     if (where >= (unsigned)kMaxBookGames) return 0;
     if (book_no < 0 || book_no >= kMaxBooks || !name) return 0;
+    if (index_deferred && mode == 0 && book_no == index_book) {
+        index_dirty = true;
+        if (where == total_item[0]) total_item[0]++;
+        return 1;
+    }
     if (!MakeBookDir()) return 0;
     IndexFile f = ReadIndexFile((unsigned)book_no);
     if (f.state == kBookDamaged || f.state == kBookReadOnly) {

@@ -19,6 +19,9 @@ extern uint8_t book_state[kMaxBooks];          // what SearchBook and LoadIndex 
 extern int index_book;                         // the book whose index game_name holds, -1 none
 extern void (*show_error_hook)(const char *s); // set: takes the error line's text instead
 extern char last_error[128]; // the last message of the library (error line or history)
+// Set while many games are stored at once: SaveIndex of the game list keeps the records in
+// game_name only, and FlushIndex writes them all (a kill before leaves the book as it was).
+extern int index_deferred;
 
 constexpr int kListRows = 15; // rows of a list shown at once
 
@@ -33,6 +36,8 @@ int LoadIndex();
 // Writes record where of the list shown back to the index of book_no (500: nothing); 1
 // when written, 0 when refused (reported on the error line).
 int SaveIndex(unsigned where);
+// Writes the records kept back while index_deferred was set; 1 when written or none waited.
+int FlushIndex();
 // Items of the current list named exactly str; no: the choice when it has the name, else
 // the last such item (0xFFFF when none). An empty str is refused with "No Target Name!".
 int FindName(const char *str, uint16_t *no);

@@ -198,6 +198,7 @@ void Translate(GAME *gp) {
     dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
     const uint16_t kept = choice[0];
     int found = 0;
+    BeginImport();
     for (const std::string &file : plat::FindFiles(pattern)) {
         found++;
         if (total_item[0] >= kMaxBookGames) {
@@ -212,6 +213,7 @@ void Translate(GAME *gp) {
             break; // a file that is no game text stops the translation
         }
     }
+    EndImport();
     if (!found) ShowError("No game found.");
     choice[0] = kept;
     ShowMenu(gp);

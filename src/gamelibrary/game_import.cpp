@@ -44,6 +44,15 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
 
 } // namespace
 
+void BeginImport() {
+    index_deferred = 1;
+}
+
+int EndImport() {
+    index_deferred = 0;
+    return FlushIndex();
+}
+
 ImportResult ImportFile(const std::string &path) {
     ImportResult r;
     std::string bytes;

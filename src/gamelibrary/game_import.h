@@ -11,5 +11,9 @@ struct ImportResult {
     std::string error; // why the file (or a game of it) was not stored; "" when all were
 };
 
-// Stores the games of the file at path into the current book (book_no, game list current).
+// Stores the games of the file at path into the current book (book_no, game list current),
+// between BeginImport and EndImport.
 ImportResult ImportFile(const std::string &path);
+// Around a run of imports: the index is written once, at the end (1 when it was written).
+void BeginImport();
+int EndImport();

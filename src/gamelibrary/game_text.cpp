@@ -41,6 +41,14 @@ void Add(std::string &out, const char *h, const char *keyword, const char *text)
     out += "\r\n";
 }
 
+// Writes the chosen game's file: a game of the book is replaced in one step; a slot past the
+// last game is no game of the book yet, so its file is written straight away.
+bool WriteGameFile(const std::string &text, std::string *why) {
+    const std::string path = GamePath(book_no, choice[0]);
+    if (choice[0] >= total_item[0]) return WriteDirect(path, text, why);
+    return WriteWhole(path, BookTempPath(book_no), text, why);
+}
+
 } // namespace
 
 void LibraryMessage(const char *text) {
@@ -210,7 +218,7 @@ int SaveSystemGame(GAME *gp, int save_now) {
         if (CheckMirror(gp)) ToHere(gp, gp->entry_now);
         n.middle_end = gp->middle_end;
         std::string text = GameText(gp, 0, &n);
-        if (!WriteWhole(GamePath(book_no, choice[0]), BookTempPath(book_no), text, &why)) {
+        if (!WriteGameFile(text, &why)) {
             n = kept;
             ShowError(why.c_str());
             return 0;
@@ -222,8 +230,7 @@ int SaveSystemGame(GAME *gp, int save_now) {
         copy = *gp;
         CheckMirror(&copy);
         n.middle_end = copy.middle_end;
-        if (!WriteWhole(GamePath(book_no, choice[0]), BookTempPath(book_no), GameText(&copy, 0, &n),
-                        &why)) {
+        if (!WriteGameFile(GameText(&copy, 0, &n), &why)) {
             n = kept;
             ShowError(why.c_str());
             return 0;
@@ -314,16 +321,16 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
     read_game = -1;
     gp->read_game_from_server = 0;
     gp->load_from_book = 1;
+    // A mirrored opening is replayed while the game is still hidden (its board follows).
+    if (CheckMirror(gp) && !from_book) ToHere(gp, gp->entry_now);
     gp->use = (int8_t)saved_use;
     GetScreenFlag();
-    int mirrored = CheckMirror(gp);
     if (from_book) {
         SetOrigin(gp, book_no, choice[0]);
         ToHere(gp, 0);
         ListGame(gp, 0);
     } else {
         SetOrigin(gp, -1, -1);
-        if (mirrored) ToHere(gp, gp->entry_now);
     }
     gp->change = 0;
     return 1;

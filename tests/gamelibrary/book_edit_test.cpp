@@ -50,7 +50,7 @@ class BookEdit : public ::testing::Test {
     }
     static std::string GameFile(size_t i) {
         char s[32];
-        std::snprintf(s, sizeof s, "book.000/game.%03zu", i);
+        std::snprintf(s, sizeof s, "book.000/game.%03u", (unsigned)(i % 1000));
         return s;
     }
     // The names of the book's files, sorted.
@@ -113,8 +113,7 @@ TEST_F(BookEdit, AFailedDeletionPutsEverythingBack) {
 
 TEST_F(BookEdit, ADeletionKilledBeforeTheIndexIsFinishedAtTheNextOpening) {
     std::vector<std::pair<std::string, std::string>> games;
-    for (int i = 0; i < 12; i++)
-        games.push_back({"g" + std::to_string(i), "G" + std::to_string(i)});
+    for (int i = 0; i < 12; i++) games.push_back({Numbered("g", i), Numbered("G", i)});
     Book(games);
     choice[0] = 3;
     ChildResult r = RunInChild([] {
@@ -133,10 +132,9 @@ TEST_F(BookEdit, ADeletionKilledBeforeTheIndexIsFinishedAtTheNextOpening) {
     EXPECT_EQ(total_item[0], 11);
     std::string want = TitleBytes("Book");
     for (int i = 0; i < 12; i++)
-        if (i != 3) want += RecordBytes("g" + std::to_string(i));
+        if (i != 3) want += RecordBytes(Numbered("g", i));
     EXPECT_EQ(IndexBytes(0), want);
-    for (int i = 0; i < 11; i++)
-        EXPECT_EQ(ReadFile(GameFile(i)), "G" + std::to_string(i < 3 ? i : i + 1));
+    for (int i = 0; i < 11; i++) EXPECT_EQ(ReadFile(GameFile(i)), Numbered("G", i < 3 ? i : i + 1));
     EXPECT_FALSE(std::filesystem::exists("book.000/del003.012"));
     EXPECT_FALSE(std::filesystem::exists(GameFile(11)));
 }
@@ -194,7 +192,7 @@ TEST_F(BookEdit, AFailedSortStepPutsTheTwoGamesBack) {
 TEST_F(BookEdit, ASortKilledBetweenTheStepsLosesNoGame) {
     std::vector<std::pair<std::string, std::string>> games;
     for (int i = 0; i < 12; i++)
-        games.push_back({std::string(1, (char)('z' - i)), "G" + std::to_string(i)});
+        games.push_back({std::string(1, (char)('z' - i)), Numbered("G", i)});
     Book(games);
     ChildResult r = RunInChild([] {
         struct rlimit lim = {300, 300};

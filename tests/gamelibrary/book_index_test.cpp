@@ -30,7 +30,7 @@ TEST_F(BookIndex, NoBookAtAllCreatesBook000WithAnEmptyTitle) {
 }
 
 TEST_F(BookIndex, SearchReadsTitlesAndChoosesTheHighestBook) {
-    for (unsigned b = 0; b < 20; b++) MakeBook(b, IndexOf("Book " + std::to_string(b), 1));
+    for (unsigned b = 0; b < 20; b++) MakeBook(b, IndexOf(Numbered("Book ", b), 1));
     SearchBook();
     EXPECT_EQ(total_item[1], 20);
     EXPECT_EQ(choice[1], 19);

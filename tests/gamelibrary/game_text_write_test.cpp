@@ -224,21 +224,27 @@ TEST_F(WriteText, ADifferentGameOfTheSameNameIsNotWrittenOverUnasked) {
 
 TEST_F(WriteText, NoBoardReadOnlyBookAndFailedWriteChangeNothing) {
     Book3();
+    WriteFile("book.003/game.005", "GAME\r\nold\r\n");
     std::string index = IndexBytes(3);
     GamePtr gp = HeaderGame("Test game");
     gp->use = 0;
     ASSERT_EQ(LoadEvents("wait 1\nkey 0x1C0D\n"), "");
     EXPECT_EQ(SaveSystemGame(gp.get(), 0), 0);
     gp->use = 2;
-    // The temporary file can not be made.
-    std::filesystem::create_directory("book.003/write.tmp");
-    EXPECT_EQ(SaveSystemGame(gp.get(), 0), 0);
-    std::filesystem::remove("book.003/write.tmp");
-    // A read-only book.
+    // A read-only book: nothing is written at all.
     chmod("book.003/name", 0444);
     EXPECT_EQ(SaveSystemGame(gp.get(), 0), 0);
     chmod("book.003/name", 0644);
     EXPECT_FALSE(std::filesystem::exists("book.003/game.012"));
+    // The temporary file can not be made: a game of the book is not replaced, and a game for
+    // the empty slot is not taken into the index.
+    std::filesystem::create_directory("book.003/write.tmp");
+    choice[0] = 5;
+    EXPECT_EQ(SaveSystemGame(gp.get(), 1), 0);
+    EXPECT_EQ(ReadFile("book.003/game.005"), "GAME\r\nold\r\n");
+    EXPECT_STREQ(game_name[5].name, "g5");
+    choice[0] = 12;
+    EXPECT_EQ(SaveSystemGame(gp.get(), 0), 0);
     EXPECT_EQ(IndexBytes(3), index);
     EXPECT_EQ(total_item[0], 12);
     EXPECT_EQ(game_name[12].name[0], 0);

@@ -37,10 +37,17 @@ inline std::string RecordBytes(const std::string &game, int middle_end = 0,
     return s;
 }
 
+// prefix followed by the number i ("g" and 3: "g3").
+inline std::string Numbered(const char *prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+}
+
 // An index of a title and n records named "g0", "g1", ...
 inline std::string IndexOf(const std::string &title, int n) {
     std::string s = TitleBytes(title);
-    for (int i = 0; i < n; i++) s += RecordBytes("g" + std::to_string(i));
+    for (int i = 0; i < n; i++) s += RecordBytes(Numbered("g", i));
     return s;
 }
 

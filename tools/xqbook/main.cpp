@@ -161,6 +161,7 @@ int Import(int argc, char **argv) {
     std::string opened = OpenBookOf(b);
     if (!opened.empty()) return Fail(opened);
     int failed = 0, stored = 0;
+    BeginImport();
     for (int i = 1; i < argc; i++) {
         ImportResult r = ImportFile(argv[i]);
         stored += r.stored;
@@ -173,6 +174,7 @@ int Import(int argc, char **argv) {
             std::printf("%s: %s\n", argv[i], Utf8(r.error.c_str()).c_str());
         }
     }
+    if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
     if (made && stored == 0) {
         // Nothing came in: the new book goes again.
         plat::Remove(IndexPath(b).c_str());
