@@ -269,6 +269,7 @@ Header ReadHeader(const std::string &path) {
     Header h;
     FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
     if (!fp) return h;
+    std::setvbuf(fp, nullptr, _IONBF, 0); // one read of the header straight into buf
     char buf[2048];
     size_t n = std::fread(buf, 1, sizeof buf - 1, fp);
     std::fclose(fp);
