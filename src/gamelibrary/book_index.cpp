@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -48,6 +49,22 @@ int MakeBookDir() {
     if (plat::IsDirectory(dir.c_str()) || plat::MakeDir(dir.c_str())) return 1;
     ShowError("Can not Make Dir");
     return 0;
+}
+
+// The index of book as it stands, to be changed and written whole (at least its title); false
+// (reported) for a damaged or read-only book.
+bool BytesToWrite(unsigned book, std::string *bytes) {
+    IndexFile f = ReadIndexFile(book);
+    if (f.state == kBookDamaged || f.state == kBookReadOnly) {
+        ShowError(f.why.c_str());
+        return false;
+    }
+    *bytes = std::move(f.bytes);
+    if (bytes->size() < (size_t)kTitleBytes) {
+        bytes->assign((size_t)kTitleBytes, '\0');
+        std::memcpy(bytes->data(), book_name[book].name, kTitleBytes);
+    }
+    return true;
 }
 
 } // namespace
@@ -141,16 +158,8 @@ int FlushIndex() {
     if (!index_dirty) return 1;
     index_dirty = false;
     if (index_book < 0) return 0;
-    IndexFile f = ReadIndexFile((unsigned)index_book);
-    if (f.state == kBookDamaged || f.state == kBookReadOnly) {
-        ShowError(f.why.c_str());
-        return 0;
-    }
-    std::string &bytes = f.bytes;
-    if (bytes.size() < (size_t)kTitleBytes) {
-        bytes.assign((size_t)kTitleBytes, '\0');
-        std::memcpy(bytes.data(), book_name[index_book].name, kTitleBytes);
-    }
+    std::string bytes;
+    if (!BytesToWrite((unsigned)index_book, &bytes)) return 0;
     const size_t end = (size_t)kTitleBytes + (size_t)kRecordBytes * total_item[0];
     if (bytes.size() < end) bytes.resize(end, '\0');
     std::memcpy(bytes.data() + kTitleBytes, game_name, (size_t)kRecordBytes * total_item[0]);
@@ -172,16 +181,8 @@ int SaveIndex(unsigned where) {
         return 1;
     }
     if (!MakeBookDir()) return 0;
-    IndexFile f = ReadIndexFile((unsigned)book_no);
-    if (f.state == kBookDamaged || f.state == kBookReadOnly) {
-        ShowError(f.why.c_str());
-        return 0;
-    }
-    std::string &bytes = f.bytes;
-    if (bytes.size() < (size_t)kTitleBytes) {
-        bytes.assign((size_t)kTitleBytes, '\0');
-        std::memcpy(bytes.data(), book_name[book_no].name, kTitleBytes);
-    }
+    std::string bytes;
+    if (!BytesToWrite((unsigned)book_no, &bytes)) return 0;
     if (mode == 1) {
         std::memcpy(bytes.data(), book_name[where].name, kTitleBytes);
     } else {

@@ -111,22 +111,30 @@ std::string MoveText(const MOVE &m) {
     return t;
 }
 
+// Calls each(book, index) for every book that can be read; a damaged one is reported and
+// makes the status 1.
+template <typename Each> int EachBook(Each each) {
+    int status = 0;
+    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
+        IndexFile f = ReadIndexFile(b);
+        if (f.state == kNoBook) continue;
+        if (f.state == kBookDamaged) {
+            status = Fail(f.why);
+            continue;
+        }
+        each(b, f);
+    }
+    return status;
+}
+
 int List(int argc, char **argv) {
     if (argc == 0) {
-        int status = 0;
-        for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
-            IndexFile f = ReadIndexFile(b);
-            if (f.state == kNoBook) continue;
-            if (f.state == kBookDamaged) {
-                status = Fail(f.why);
-                continue;
-            }
+        return EachBook([](unsigned b, const IndexFile &f) {
             char title[kTitleBytes];
             std::memcpy(title, f.bytes.data(), kTitleBytes);
             title[kNameChars] = 0;
             std::printf("%03u\t%s\t%u\n", b, Utf8(title).c_str(), RecordCount(f.bytes.size()));
-        }
-        return status;
+        });
     }
     unsigned b;
     if (argc != 1 || !Number(argv[0], kMaxBooks, &b))
@@ -295,14 +303,7 @@ Header ReadHeader(const std::string &path) {
 int Find(int argc, char **argv) {
     if (argc != 1 || !*argv[0]) return Fail("find: give one text");
     const std::string what = plat::Utf8ToBig5(argv[0]);
-    int status = 0;
-    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
-        IndexFile f = ReadIndexFile(b);
-        if (f.state == kNoBook) continue;
-        if (f.state == kBookDamaged) {
-            status = Fail(f.why);
-            continue;
-        }
+    return EachBook([&what](unsigned b, const IndexFile &f) {
         const unsigned n = RecordCount(f.bytes.size());
         for (unsigned k = 0; k < n; k++) {
             Header h = ReadHeader(GamePath(b, k));
@@ -318,8 +319,7 @@ int Find(int argc, char **argv) {
             std::printf("%03u\t%03u\t%s\t%s\t%s\n", b, k, Utf8(h.subject.c_str()).c_str(),
                         Utf8(h.red.c_str()).c_str(), Utf8(h.black.c_str()).c_str());
         }
-    }
-    return status;
+    });
 }
 
 } // namespace
