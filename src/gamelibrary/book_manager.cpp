@@ -198,25 +198,27 @@ void Translate(GAME *gp) {
     dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
     const uint16_t kept = choice[0];
     int found = 0;
+    std::string message; // shown after the window is drawn again
     BeginImport();
     for (const std::string &file : plat::FindFiles(pattern)) {
         found++;
         if (total_item[0] >= kMaxBookGames) {
-            ShowError("Too many games.");
+            message = "Too many games.";
             break;
         }
         std::string path = dir + file;
         ImportResult r = ImportFile(path);
         if (r.stored > 0) InsertHistory(path.c_str(), 7);
         if (!r.error.empty()) {
-            ShowError(r.error.c_str());
-            break; // a file that is no game text stops the translation
+            message = r.error; // a file that is no game text stops the translation
+            break;
         }
     }
-    EndImport();
-    if (!found) ShowError("No game found.");
+    if (!EndImport() && message.empty()) message = last_error;
+    if (!found) message = "No game found.";
     choice[0] = kept;
     ShowMenu(gp);
+    if (!message.empty()) ShowError(message.c_str());
 }
 
 } // namespace

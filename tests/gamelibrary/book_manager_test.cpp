@@ -87,4 +87,33 @@ TEST(BookManager, SaveBrowseRenameSortDeleteAndLoad) {
     LeaveTempDir();
 }
 
+// Translate: the files of a pattern appended to the book; a file that is no game text stops
+// the translation there with its message.
+TEST(BookManager, TranslateStopsAtTheFirstFileThatIsNoGame) {
+    EnterTempDir();
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/fonts", "fonts");
+    WriteFile("path.et", "fonts\n");
+    fs::create_directory("in");
+    WriteFile("in/a.txt", TextOf({"GAME", "SUBJECT first", "START", "H2-E2"}));
+    WriteFile("in/b.txt", "this is no game\r\n");
+    WriteFile("in/c.txt", TextOf({"GAME", "SUBJECT third", "START", "H2-E2"}));
+    fs::create_directories(kShots);
+    const std::string shot = kShots + "/7-translated.png";
+    std::string path = WriteScript(fs::current_path().string(),
+                                   "waitfor Drive\nwait 5\nclick 200 470\nwait 5\n"
+                                   "click 566 365\nwait 5\ntype in/*.txt\nenter\nwait 5\n"
+                                   "key 0x1579\nwait 10\nshot " +
+                                       shot + "\nclick 17 18\nwait 5\nend\n");
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    std::string index = IndexBytes(0);
+    ASSERT_EQ(index.size(), 51u + 62u) << "one game: the one before the bad file";
+    EXPECT_EQ(index.substr(51, 6), std::string("first\0", 6));
+    EXPECT_NE(run.out().find("in/a.txt"), std::string::npos) << run.out();
+    EXPECT_TRUE(fs::exists(shot));
+    LeaveTempDir();
+}
+
 } // namespace
