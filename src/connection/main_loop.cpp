@@ -18,6 +18,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
@@ -132,6 +133,7 @@ void KeyEvent() {
     int len = GetString(key_buf, kFieldLength);
     main_input = 0;
     if (len == 0) return;
+    AddTypedRemark(key_buf, len); // during remark typing: a remark of the note game's move
     if (len == 1 && (key_buf[0] == 0 || key_buf[0] == ' ')) len = 0;
     key_buf[len] = '\n';
     key_buf[len + 1] = 0;

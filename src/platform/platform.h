@@ -118,6 +118,12 @@ long FileSize(const char *path); // -1 when missing
 bool Rename(const char *from, const char *to);
 // DOS delete: removes a file (never a directory); false when it fails.
 bool Remove(const char *path);
+// Renames from to to in one step, replacing to when it exists (a save is complete or absent).
+bool ReplaceFile(const char *from, const char *to);
+// True when the file exists and carries no write permission (the DOS read-only attribute).
+bool ReadOnlyFile(const char *path);
+// True when a file (of any length, empty included) or a directory exists at path.
+bool Exists(const char *path);
 // True when name matches the DOS pattern (* and ?, case ignored; "x.*" also matches "x").
 bool MatchPattern(const char *pattern, const char *name);
 
