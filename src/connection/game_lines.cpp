@@ -31,9 +31,3 @@ void ObserveGame(char *line) {
 void MovesRefreshRestart(char *line) {
     ShowAndClose(line);
 }
-void SendRecord() {
-    send_no = 0;
-}
-void ReceiveRecord(char *) {
-    InsertHistory(head_buf, 3);
-}

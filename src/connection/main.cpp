@@ -8,6 +8,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/exit_routine.h"
+#include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
@@ -62,5 +63,6 @@ int main(int argc, char **argv) {
     while (network_status == 0) Commander();
     // A line the server did not end before the connection closed is shown all the same.
     ShowUnfinishedLine();
+    EndTransfers(); // a game cut short by the end of the connection is marked so
     EndProgram();
 }

@@ -6,6 +6,7 @@
 
 #include "chinesetext/history.h"
 #include "connection/game_lines.h"
+#include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/network.h"
@@ -33,6 +34,7 @@ void Close() {
 
 void NetKey(int cn, int timeout) {
     if (network_status != 0) return;
+    TransferPoll(); // a game record whose pause is over
     if (netest(cn)) {
         // Why, when the kernel knows (a reset, a server that took nothing of what was sent).
         const char *why = neterrtext(cn);

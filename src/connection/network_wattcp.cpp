@@ -7,6 +7,7 @@
 
 #include "chinesetext/history.h"
 #include "connection/game_lines.h"
+#include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/network.h"
@@ -41,6 +42,7 @@ void Close() {
 
 void NetKey(tcp_Socket *s, int timeout) {
     if (network_status != 0) return;
+    TransferPoll(); // a game record whose pause is over
     if (sock_dataready(s)) {
         int n = sock_fastread(s, buffer, kReadSize);
         if (n > 0) HandleRead(n);

@@ -12,8 +12,9 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamelibrary/disk_space.h"
+#include "gamelibrary/game_text.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
-#include "gamelibrary/zaduv_notes.h"
 #include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
@@ -187,7 +188,7 @@ int GbLineScore(int score, const char *remark, int hand_no) {
 
 GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
     Walk w{gp, valuer, ctx, {}};
-    GbMirror(gp);
+    CheckMirror(gp);
     ToHere(gp, 0);
     const int last = gp->entry[0].branch.offset;
     if (last <= 0 || last >= gp->total_entry) return w.result;
@@ -283,16 +284,16 @@ int AskingValuer(void *ctx, const GbLineEnd &end, int *score) {
     const Asking &a = *static_cast<Asking *>(ctx);
     GAME *gp = end.gp;
     int s = 0;
-    const char *text = GbLineNote(gp, end.entry, &s);
+    const char *text = GetStdNoteScore(gp, end.entry, &s);
     while (!text) {
         InsertHistory(" ====================================", 15);
         const int r = gp->remark ? gp->remark_index[end.entry] : 0;
         if (r > 0 && r < gp->total_remark) ShowRemark(&gp->remark[r], 0, nullptr);
-        if (!GbAskNote(gp)) {
+        if (!GetGameNote(gp)) {
             InsertHistory("You must give a remark", 12);
             if (Response(a.x, 50, "Stop merging this game ?", 1, 1)) return -1;
         }
-        text = GbLineNote(gp, end.entry, &s);
+        text = GetStdNoteScore(gp, end.entry, &s);
     }
     *score = GbLineScore(s, text, end.hand_no);
     if (end.added || end.stored == *score) return 1;
@@ -304,9 +305,9 @@ int AskingValuer(void *ctx, const GbLineEnd &end, int *score) {
     if (end.stored == kGbNoScore)
         ShowString(a.x + 76, 5, kNotValuedNote, setup.note_color);
     else
-        GbShowNote(GbNoteOfScore(end.hand_no, end.stored), a.x + 76, 5, setup.note_color);
+        ShowSTDNote(GbNoteOfScore(end.hand_no, end.stored), a.x + 76, 5, setup.note_color);
     ShowString(a.x, 25, "New note:", 15);
-    GbShowNote(GbNoteOfScore(end.hand_no, *score), a.x + 76, 25, setup.note_color);
+    ShowSTDNote(GbNoteOfScore(end.hand_no, *score), a.x + 76, 25, setup.note_color);
     const int use = Response(a.x, 50, "Use new note ?", 1, 0);
     RedrawHalf(a.x);
     return use ? 1 : 0;

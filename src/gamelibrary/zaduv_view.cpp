@@ -12,8 +12,8 @@
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
-#include "gamelibrary/zaduv_notes.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
@@ -147,6 +147,13 @@ void SwitchBranch(GAME *gp, int new_branch) {
 }
 
 } // namespace
+
+const char *const kNotValuedNote = "Not valued";
+
+const char *GbNoteOfScore(int hand_no, int score) {
+    int s = score;
+    return GetStdNoteScore(nullptr, hand_no, &s);
+}
 
 void LoadGB(GAME *gp, int new_branch) {
     if (!gp) {

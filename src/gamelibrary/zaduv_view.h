@@ -5,6 +5,11 @@
 #include "chinesetext/history.h"
 #include "gamemodel/game_record.h"
 
+// Shown for a book record that no line has valued yet (its score is still -30000).
+extern const char *const kNotValuedNote; // "Not valued"
+// The standard remark (with its marker) that a record of hand_no with score stands for.
+const char *GbNoteOfScore(int hand_no, int score);
+
 // Opens the view (gp null, new_branch 0: the "G-Load" button), or expands the view gp from its
 // position; with new_branch the alternative of that number is taken instead of the one loaded.
 void LoadGB(GAME *gp, int new_branch);

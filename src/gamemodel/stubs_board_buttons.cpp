@@ -6,7 +6,3 @@
 void PrintGame() {
     Beep();
 }
-// Replaced by the game transfer between players when it is built.
-void SendGame() {
-    Beep();
-}

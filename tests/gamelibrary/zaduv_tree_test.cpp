@@ -227,25 +227,46 @@ TEST_F(Merge, ALineBeyond200HalfMovesIsNotValued) {
     EXPECT_TRUE(Shown("200 moves were added"));
 }
 
-// A line without a standard remark: the manager is opened; giving none, the user may stop
-// the merge, and a stopped merge leaves the book as it was, lines merged before included.
-TEST_F(Merge, TheRemarkQuestionCanStopTheMerge) {
-    for (const char *answers : {"wait 1\ntype y\n", "wait 1\ntype n\nwait 1\ntype y\n"}) {
-        SCOPED_TRACE(answers);
+// A line without a standard remark: the Score-Remark manager is opened for it. A remark
+// chosen there values the line; closing the manager without one offers to stop the merge, and
+// a stopped merge leaves the book as it was, lines merged before included.
+TEST_F(Merge, TheRemarkManagerValuesALineOrStopsTheMerge) {
+    // The manager is on the left half (the game is on the right): its close box at (17, 18),
+    // red is better (k 3) at (17, 125).
+    struct Case {
+        const char *name, *script;
+        int questions; // -1: the merge goes on
+    } cases[] = {
+        {"stopped", "wait 1\nclick 17 18\nwait 1\ntype y\n", 1},
+        {"asked again",
+         "wait 1\nclick 17 18\nwait 1\ntype n\nwait 1\nclick 17 18\nwait 1\ntype y\n", 2},
+        {"remark chosen", "wait 1\nclick 17 125\n", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         ResetBook();
         GAME *gp = FirstGame(kRedWins);
         BackTo(gp, 1);
         Play(gp, {"B9-C7"}); // no remark
         const int beeps = plat::beep_count;
-        ASSERT_EQ(LoadEvents(answers), "");
+        ASSERT_EQ(LoadEvents(c.script), "");
         GBAddGame(gp);
+        if (c.questions < 0) {
+            // Red is better after black's move: -30 for it; its parent takes the best of its two
+            // alternatives, -30 negated.
+            EXPECT_EQ(Records(BookBytes()),
+                      Records(Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, 30, 0) +
+                              Rec(7, 24, 1, 18, 54, 72, -100, 2) +
+                              Rec(88, 69, 2, 36, 0, 0, 100, 0) + Rec(1, 20, 1, 18, 0, 0, -30, 2)));
+            EXPECT_TRUE(Shown("4 moves were added"));
+            continue;
+        }
         EXPECT_EQ(BookBytes(), kFresh);
         EXPECT_TRUE(Shown("You must give a remark"));
         EXPECT_TRUE(Shown("The merge was stopped: the book is as it was."));
         EXPECT_TRUE(Shown("0 moves were added"));
-        // One question for each answer, and the beep of the stop.
-        EXPECT_EQ(plat::beep_count,
-                  beeps + (std::string(answers).find(" n") != std::string::npos ? 3 : 2));
+        // One beep for each question, and the beep of the stop.
+        EXPECT_EQ(plat::beep_count, beeps + c.questions + 1);
     }
 }
 
