@@ -12,6 +12,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/game_lines.h"
+#include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
 #include "devices/graph.h"
@@ -63,7 +64,7 @@ void ClientTerminal(int client) {
     command_mode = 0;
     offset_oh = 0;
     screen_flag = 0;
-    send_no = 0;
+    ResetTransfers();
     if (screen_flag_refresh) screen_flag_refresh();
     setfillstyle(1, 0);
     bar(0, 16 * OH, MaxX, MaxY);

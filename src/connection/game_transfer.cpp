@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -57,6 +59,15 @@ struct Ready {
 
 // A sender whose transfer this side stopped: the records of it still on their way are dropped.
 char refused_from[17];
+
+// A game offered (its record 1 arrived) and not yet accepted: the records of its sender are
+// held until the user answers, from the main loop.
+constexpr size_t kHeldRecords = 2000; // records held at most for an offer
+struct Offer {
+    bool pending = false;
+    char from[17] = "";
+    std::vector<std::string> records; // each the message after its byte 1
+} offer;
 
 bool SameName(const char *a, const char *b) {
     for (; *a && *b; a++, b++)
@@ -177,8 +188,10 @@ void Interpret(const char *payload) {
     }
 }
 
-// A data record: number and percentage, then one line of the sender's game.tmp.
-void DataRecord(const char *text) {
+// A data record (message: the text after the byte 1, "send" and then its number and
+// percentage, then one line of the sender's game.tmp).
+void DataRecord(const char *message) {
+    const char *text = message + 5;
     int number = -1, percent = 0;
     if (std::sscanf(text, "%d %d", &number, &percent) != 2) number = -1;
     if (percent < 0) percent = 0;
@@ -207,15 +220,17 @@ void DataRecord(const char *text) {
             InsertHistory("Send order error", 12);
             return;
         }
-        ArgHis(3, "%s sends you a game.", from_player);
-        if (!Accept(from_player)) {
-            Refuse(from_player);
+        if (offer.pending) {
+            ArgHis(12, "%s offers a game while another is offered: refused.", from_player);
+            Tell(from_player, "sendR");
             return;
         }
-        refused_from[0] = 0;
-        receive_no = 1;
-        receive_read_game = 0;
-        CopyName(receive_from, from_player);
+        // Held until the user answers (TransferAsk).
+        offer.pending = true;
+        CopyName(offer.from, from_player);
+        offer.records.assign(1, std::string(message));
+        ArgHis(3, "%s sends you a game.", from_player);
+        return;
     }
     if (receive_gp && !receive_gp->receive) {
         // The record was freed and taken by another game meanwhile.
@@ -370,6 +385,18 @@ void QuitSendGame() {
 void ReceiveRecord(char *message) {
     if (!message || message[0] != 1) return;
     const char kind = (char)std::toupper((unsigned char)message[5]);
+    if (offer.pending && SameName(from_player, offer.from)) {
+        if (kind == 'C') { // taken back before the answer
+            InsertHistory("Sender canceled the game", 12);
+            offer = Offer{};
+        } else if (offer.records.size() < kHeldRecords) {
+            offer.records.emplace_back(message);
+        } else {
+            Refuse(offer.from);
+            offer = Offer{};
+        }
+        return;
+    }
     const bool from_sender = receive_no != 0 && SameName(from_player, receive_from);
     switch (kind) {
     case 'C': // the sender gave up
@@ -403,8 +430,40 @@ void ReceiveRecord(char *message) {
         QuitSendGame();
         InsertHistory("Receiver cancel the game", 12);
         return;
-    default: DataRecord(message + 5); return;
+    default: DataRecord(message); return;
     }
+}
+
+void TransferAsk() {
+    if (!offer.pending || no_echo_string) return;
+    Offer o = std::move(offer);
+    offer = Offer{};
+    if (!Accept(o.from)) {
+        Refuse(o.from);
+        return;
+    }
+    refused_from[0] = 0;
+    receive_no = 1;
+    receive_read_game = 0;
+    CopyName(receive_from, o.from);
+    // The records held, in the order they came.
+    for (std::string &r : o.records) {
+        CopyName(from_player, o.from);
+        ReceiveRecord(r.data());
+    }
+}
+
+void ResetTransfers() {
+    if (send_fp) Cclose(send_fp);
+    send_fp = nullptr;
+    send_no = 0;
+    ready = Ready{};
+    receive_no = 0;
+    receive_gp = nullptr;
+    receive_read_game = -1;
+    receive_from[0] = 0;
+    refused_from[0] = 0;
+    offer = Offer{};
 }
 
 long RecordDue() {

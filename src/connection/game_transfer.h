@@ -24,6 +24,11 @@ void SendRecord();
 void QuitSendGame();
 // A message from from_player whose text (message) begins with the byte 1 and "send".
 void ReceiveRecord(char *message);
+// Asks the user whether to take a game offered (called by the main loop, never inside a
+// dialog); an accepted game takes the records held for it.
+void TransferAsk();
+// Every transfer forgotten (the client's screen built anew): nothing sent or received.
+void ResetTransfers();
 // Sends the record that is ready once its pause is over (called by every network poll and
 // main loop pass, so the pacing never stops the program).
 void TransferPoll();

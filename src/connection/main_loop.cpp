@@ -11,6 +11,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/exit_routine.h"
+#include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/network.h"
@@ -152,6 +153,7 @@ void KeyEvent() {
 
 void Commander() {
     CountDownClocks();
+    TransferAsk(); // a game offered by another user
     GetInput();
     if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "chinesetext/history.h"
+#include "chinesetext/output_window.h"
 #include "common/child_process.h"
-#include "common/event_script.h"
 #include "connection/game_lines.h"
 #include "connection/game_transfer.h"
 #include "connection/line_reader.h"
@@ -55,16 +55,21 @@ std::vector<std::string> TransferLines() {
     return lines;
 }
 
+// Loads an event script (the connection tests' end-of-script handler kept) and takes the
+// first poll, so that the next input wait runs its first command.
+std::string Events(const std::string &script) {
+    WriteFile("events.txt", script);
+    const std::string error = plat::ScriptLoad("events.txt");
+    if (error.empty()) GetInput();
+    return error;
+}
+
 class Transfer : public ::testing::Test {
   protected:
     void SetUp() override {
         EnterTempDir();
         ResetClient();
-        static bool games = false;
-        if (!games) {
-            games = true;
-            AllocateGames();
-        }
+        AllocateGames();
         for (GAME *gp : game) {
             if (gp->use) {
                 gp->change = 0;
@@ -81,8 +86,16 @@ class Transfer : public ::testing::Test {
     }
     void TearDown() override {
         if (send_no) QuitSendGame();
-        receive_no = 0;
-        receive_gp = nullptr;
+        ResetTransfers();
+        for (GAME *gp : game) {
+            if (gp->use) {
+                gp->change = 0;
+                FreeGame(gp);
+            }
+        }
+        // The other tests of the line reader run without the open games' hooks.
+        screen_flag_refresh = nullptr;
+        hide_boards = nullptr;
         LeaveTempDir();
     }
     // A game with a variation and a remark, on the right half with the pointer on it.
@@ -99,7 +112,7 @@ class Transfer : public ::testing::Test {
     // (offered in the question) taken as it is.
     void StartSending(const std::string &user) {
         const std::string typed = to_player[0] ? "" : "type " + user + "\n";
-        ASSERT_EQ(LoadEvents("wait 1\n" + typed + "enter\n"), "");
+        ASSERT_EQ(Events("wait 1\n" + typed + "enter\n"), "");
         SendGame();
         SetXY(480, 200); // the question moved the pointer: back on the board
     }
@@ -115,10 +128,12 @@ class Transfer : public ::testing::Test {
     static void From(const std::string &user, const std::string &record) {
         Feed("\r\n#" + user + ":: \x01" + record + "\r\nXQNT% ");
     }
-    // Offers and accepts (answer y) or declines record 1 from user.
+    // Offers record 1 from user; the main loop asks and the user accepts (answer y) or
+    // declines.
     void Offer(const std::string &user, const std::string &record1, const char *answer) {
-        ASSERT_EQ(LoadEvents(std::string("wait 1\ntype ") + answer + "\n"), "");
         From(user, record1);
+        ASSERT_EQ(Events(std::string("wait 1\ntype ") + answer + "\n"), "");
+        TransferAsk();
     }
 };
 
@@ -188,7 +203,7 @@ TEST_F(Transfer, SendingIsRefusedWhereItCannotBe) {
     EXPECT_EQ(Line(0), "-- mark --");
     network_f = kept;
     // No name given (the question's CANCEL): nothing is sent.
-    ASSERT_EQ(LoadEvents("wait 1\nclick 190 380\n"), "");
+    ASSERT_EQ(Events("wait 1\nclick 190 380\n"), "");
     SendGame();
     EXPECT_EQ(send_no, 0u);
     EXPECT_EQ(Line(0), "No input.");

@@ -321,7 +321,7 @@ TEST_F(LineReader, MessagesFromUsers) {
     from_player[0] = 0;
     Feed("#bob:: \x01send1 0 HGAME\n");
     EXPECT_STREQ(from_player, "bob");
-    EXPECT_EQ(Line(0), "#bob:: \x01send1 0 HGAME");
+    EXPECT_EQ(Line(0), "bob sends you a game."); // an offer: the main loop asks about it
     from_player[0] = 0;
     Feed("#carol:: \x01SEND1 0 HGAME\n");
     EXPECT_STREQ(from_player, "carol");
