@@ -156,4 +156,73 @@ TEST_F(GameTransfer, AGameGoesFromClientToClientAndBackTheSame) {
     ASSERT_TRUE(shot.Load(bob_dir + "/back.png"));
 }
 
+// Against the client bob: a game whose record goes missing (a stranger's stop and end in
+// between change nothing) is kept marked incomplete; bob sends it on, a stranger's stop
+// changes nothing, bob stops; a second game is accepted and bob stops receiving it.
+TEST_F(GameTransfer, StopsStrangersAndARecordOutOfOrder) {
+    XqntdServer server;
+    ASSERT_TRUE(server.Start());
+    ClientRun bob;
+    StartClient(bob, bob_dir,
+                Script({
+                    "waitfor dave sends you a game.",
+                    "wait 2",
+                    "type y",
+                    "waitfor The game from dave is incomplete: a record was missing.",
+                    "click 443 27", // Send, on the right board
+                    "wait 2",
+                    "type erin",
+                    "enter",
+                    "wait 30",
+                    "click 443 27", // Stop
+                    "waitfor dave sends you a game.",
+                    "wait 2",
+                    "type y",
+                    "waitfor START",
+                    "wait 4",
+                    "shot receiving.png",
+                    "click 123 27", // Stop, on the left board where the second game is
+                    "wait 4",
+                    "click 20 450",
+                    "wait 20",
+                }),
+                {"NAME", "bob", "127.0.0.1", std::to_string(server.port)});
+    Peer dave, carol, erin;
+    ASSERT_TRUE(LoginGuest(dave, server.port, "dave"));
+    ASSERT_TRUE(LoginGuest(carol, server.port, "carol"));
+    ASSERT_TRUE(LoginGuest(erin, server.port, "erin"));
+    ASSERT_TRUE(LoggedIn(dave, {"bob"}));
+    auto record = [](Peer &from, const std::string &line) {
+        from.Send("tell bob \x01" + line + "\n");
+        from.ReadUntil(kXqntPrompt, 60);
+    };
+    for (const char *r : {"send1 10 HGAME", "send2 20 HSUBJECT Cut short",
+                          "send3 30 HRESULT  Red wins", "send4 40 HSTART"})
+        record(dave, r);
+    record(dave, std::string("send5 50 M") + char(33 + 70) + char(33 + 67));
+    record(carol, "sendC");
+    record(carol, "sendO");
+    record(dave, std::string("send7 70 M") + char(33 + 7) + char(33 + 24)); // 6 is missing
+    EXPECT_NE(dave.ReadUntil("#bob:: \x01sendR", 60).find("#bob:: \x01sendR"), std::string::npos);
+
+    // bob sends the game on to erin; carol's stop on the way changes nothing.
+    std::string got = erin.ReadUntil("\x01send1 ", 60);
+    record(carol, "sendR");
+    got += erin.ReadUntil("\x01send2 ", 60);
+    got += erin.ReadUntil("#bob:: \x01sendC", 60);
+    EXPECT_NE(got.find(" HGAME\r\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("HRESULT  Incomplete: Red wins"), std::string::npos) << got;
+    EXPECT_EQ(got.find("sendO"), std::string::npos) << got;
+
+    // A second game from dave, stopped by bob while it arrives.
+    for (const char *r : {"send1 10 HGAME", "send2 20 HSUBJECT Stopped", "send3 30 HSTART"})
+        record(dave, r);
+    EXPECT_NE(dave.ReadUntil("#bob:: \x01sendR", 60).find("sendR"), std::string::npos);
+    ASSERT_EQ(bob.Wait(120), 0) << bob.out() << bob.err();
+    const std::string out = bob.out();
+    EXPECT_NE(out.find("Send order error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sender canceled the game"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Receiver cancel the game"), std::string::npos) << out;
+}
+
 } // namespace
