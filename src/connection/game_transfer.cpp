@@ -266,7 +266,8 @@ void DataRecord(const char *message) {
     receive_gp = got;
     got->receive = 1;
     receive_no++;
-    Progress(got->use == 2 ? 508 : 188, percent, 15);
+    // On the board of the game (none before its START line: the window is not drawn over).
+    if (got->use == 2 || got->use == 3) Progress(got->use == 2 ? 508 : 188, percent, 15);
 }
 
 } // namespace
@@ -297,9 +298,14 @@ void SendGame() {
         return;
     }
     if (!SaveSystemGame(gp, kSaveTransfer)) return;
+    // The question edits the input line: what the user was typing comes back afterwards.
+    std::string typing(key_buf, kFieldLength);
+    typing.erase(typing.find_last_not_of(' ') + 1);
     ChangeInputString(to_player); // the last recipient as the suggestion, or an empty line
     char name[sizeof to_player] = "";
-    if (!WaitString(1, 315, "Please input the player name:", name, 16)) return;
+    const int answered = WaitString(1, 315, "Please input the player name:", name, 16);
+    ChangeInputString(typing.c_str());
+    if (!answered) return;
     // One word: the recipient of a tell (a blank would make the rest part of the message).
     const char *start = name;
     while (*start == ' ') start++;
