@@ -260,6 +260,10 @@ void PrintTextScreen(const char *text) {
     std::fputs(TextScreenBytes(text, terminal).c_str(), stdout);
 }
 
+bool IsTerminal(FILE *fp) {
+    return fp && isatty(fileno(fp));
+}
+
 void SetClipboard(const std::string &utf8) {
     clipboard = utf8;
     if (!Headless() && video_mode == 0x12) detail::SdlSetClipboard(utf8);

@@ -145,6 +145,8 @@ void Caret(int on); // hides (0) or shows (1) the terminal's text cursor
 // are replaced (TextScreenBytes); on a terminal Big5 is shown as UTF-8, anywhere else the
 // other bytes go out as they are.
 void PrintTextScreen(const char *text);
+// True when the stream is a terminal (progress lines are shown only there).
+bool IsTerminal(FILE *fp);
 
 // ---- Clipboard of the desktop (a buffer of the layer when headless), UTF-8 ----
 

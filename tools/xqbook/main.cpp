@@ -20,6 +20,7 @@
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
+#include "xqbook.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ const char kUsage[] =
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
     "  find TEXT                 games whose subject or player names contain TEXT\n"
+    "  merge BOOK [GAME...] [--result]\n"
+    "                            the book's games (or those given) into the opening book\n"
+    "                            Z-Aduv.dat, no questions: each line valued by its final\n"
+    "                            standard remark, else the game's (with --result its RESULT\n"
+    "                            when it has none); games without one are skipped and listed;\n"
+    "                            a line of the book already valued keeps its remark\n"
+    "  tree [MOVE...]            the opening book's moves after the moves given (H2-E2 ...):\n"
+    "                            move, score, remark, records under it, on/off\n"
     "\n"
     "  -C DIR                    the working directory (default: the current one)\n"
     "  --help                    this text\n"
@@ -44,10 +53,14 @@ const char kUsage[] =
     "with a message on standard error for a bad argument, a missing book or game, or a\n"
     "damaged file; nothing is changed by a command that fails.\n";
 
+} // namespace
+
 int Fail(const std::string &message) {
     std::fprintf(stderr, "xqbook: %s\n", message.c_str());
     return 1;
 }
+
+namespace {
 
 // The error line of the library goes to the collected messages (nothing is drawn).
 void NoErrorLine(const char *) {}
@@ -72,6 +85,8 @@ void Start() {
     no_echo_string = 1; // and the output window stays still
     show_error_hook = NoErrorLine;
 }
+
+} // namespace
 
 std::string Utf8(const char *big5) {
     return plat::Big5ToUtf8(big5);
@@ -103,6 +118,8 @@ std::string OpenBookOf(unsigned b) {
     name = game_name;
     return "";
 }
+
+namespace {
 
 std::string MoveText(const MOVE &m) {
     if (m.f_pce == 0) return "-";
@@ -194,6 +211,8 @@ int Import(int argc, char **argv) {
     return 0;
 }
 
+} // namespace
+
 // The game g of book b read into a record; null with the message.
 GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     *why = OpenBookOf(b);
@@ -211,6 +230,8 @@ GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     }
     return gp;
 }
+
+namespace {
 
 int Export(int argc, char **argv) {
     unsigned b, g;
@@ -366,5 +387,7 @@ int main(int argc, char **argv) {
     if (command == "delete") return Delete(n, rest);
     if (command == "sort") return Sort(n, rest);
     if (command == "find") return Find(n, rest);
+    if (command == "merge") return Merge(n, rest);
+    if (command == "tree") return Tree(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");
 }

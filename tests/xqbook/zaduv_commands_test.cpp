@@ -1,0 +1,221 @@
+// xqbook's opening-book commands run as a user runs them: a book merged into Z-Aduv.dat without
+// questions (skipped games listed, RESULT texts with --result), the tree shown from a position,
+// failures that make nothing, and a merge killed half way that loses nothing merged before it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "common/child_process.h"
+#include "gamelibrary/zaduv_file.h"
+#include "support_xqbook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One 18-byte record, fields in the file's order.
+std::string Rec(int from, int to, int hand, int32_t parent, int32_t son, int32_t sibling, int score,
+                int flag) {
+    uint8_t r[18];
+    GBITEM gi{(uint8_t)from, (uint8_t)to, (uint8_t)hand,  parent,
+              son,           sibling,     (int16_t)score, (uint8_t)flag};
+    PackGbItem(gi, r);
+    return std::string(reinterpret_cast<char *>(r), 18);
+}
+
+const char kRedWins[] = "@*\xAC\xF5\xB3\xD3", kRedBetter[] = "@*\xAC\xF5\xC0\x75",
+           kBlackBetter[] = "@*\xB6\xC2\xC0\x75";
+
+class ZaduvCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = EnterTempDir();
+        dir_ = root_ + "/work";
+        fs::create_directory(dir_);
+    }
+    void TearDown() override { LeaveTempDir(); }
+    // A game text file of the moves, its RESULT, and the body lines after START.
+    void Game(const std::string &file, const std::string &result, const std::string &body) {
+        WriteFile(file,
+                  "GAME\r\nSUBJECT " + file + "\r\nRESULT  " + result + "\r\nSTART\r\n" + body);
+    }
+    std::string Book() { return ReadFile(dir_ + "/Z-Aduv.dat"); }
+    std::string root_, dir_;
+};
+
+TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {
+    Game("a.txt", "Unknown", "H2-E2\r\nH9-G7\r\nH0-G2\r\n# " + std::string(kRedWins) + "\r\n");
+    Game("b.txt", "0-1", "H2-E2\r\nH9-G7\r\nB0-C2\r\n");
+    Game("c.txt", "Unknown", "G3-G4\r\nH9-G7\r\n");
+    // A variation with remarks of its own: the main line's known already with another remark.
+    Game("d.txt", "Unknown",
+         "H2-E2\r\nH9-G7\r\nBB\r\nH0-G2\r\n# " + std::string(kRedBetter) +
+             "\r\nBE\r\nBB\r\nB0-C2\r\n# " + kBlackBetter + "\r\nBE\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt b.txt c.txt d.txt").code, 0);
+    XqbookRun r = RunXqbook(dir_, "merge 0");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "skipped 000/001 b.txt: no final remark\n"
+                     "skipped 000/002 c.txt: no final remark\n"
+                     "2 games merged, 2 skipped, 4 records added\n"
+                     "1 line of the book kept the remark it had\n");
+    const std::string after = Rec(0, 0, 0, 0, 18, 0, 0, 0) + Rec(70, 67, 0, 0, 36, 0, 100, 0) +
+                              Rec(7, 24, 1, 18, 54, 0, -100, 0) +
+                              Rec(88, 69, 2, 36, 0, 72, 100, 2) + Rec(82, 65, 2, 36, 0, 0, -30, 2);
+    EXPECT_EQ(Book(), after);
+    // Again, with the results: b's line is known (it keeps its remark), c has none.
+    r = RunXqbook(dir_, "merge 0 --result");
+    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark and no result\n"
+                     "3 games merged, 1 skipped, 0 records added\n"
+                     "2 lines of the book kept the remark they had\n");
+    EXPECT_EQ(Book(), after);
+    // Only the games given.
+    r = RunXqbook(dir_, "merge 0 2 1");
+    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark\n"
+                     "skipped 000/001 b.txt: no final remark\n"
+                     "0 games merged, 2 skipped, 0 records added\n");
+
+    // The tree: move, score, remark, records under it, on or off.
+    EXPECT_EQ(RunXqbook(dir_, "tree").out, "H2-E2\t100\t\xE7\xB4\x85\xE5\x8B\x9D\t4\ton\n");
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H9-G7").out,
+              "H0-G2\t100\t\xE7\xB4\x85\xE5\x8B\x9D\t1\ton\n"
+              "B0-C2\t-30\t\xE9\xBB\x91\xE5\x84\xAA\t1\ton\n");
+    // A line from the left-hand files is the book's mirrored line.
+    EXPECT_EQ(RunXqbook(dir_, "tree B2-E2").out, RunXqbook(dir_, "tree H2-E2").out);
+    r = RunXqbook(dir_, "tree H2-E2 H9-G7 H0-G2");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    r = RunXqbook(dir_, "tree H2-E2 B9-C7");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "xqbook: not in the opening book: H2-E2 B9-C7\n");
+}
+
+// With --result a game without a final remark is valued by its RESULT: a win for red as red
+// wins, a win for black as black wins, a draw as the draw remark.
+TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
+    struct Case {
+        const char *move, *result;
+        int score; // of the move's record (red's); 1: skipped
+    } cases[] = {
+        {"H2-E2", "1-0", 100},
+        {"H2-F2", "0-1", -100},
+        {"H2-G2", "1/2-1/2", 0},
+        {"H2-H3", "Red wins", 100},
+        {"H2-H4", "Black wins", -100},
+        {"H2-H5", "Draw", 0},
+        {"G3-G4", "\xAC\xF5\xB3\xD3", 100},
+        {"E3-E4", "\xB6\xC2\xB3\xD3", -100},
+        {"I3-I4", "Unknown", 1},
+    };
+    std::string files;
+    for (const Case &c : cases) {
+        const std::string f = std::string(c.move) + ".txt";
+        Game(f, c.result, std::string(c.move) + "\r\n");
+        files += " " + f;
+    }
+    ASSERT_EQ(RunXqbook(dir_, "import 0" + files).code, 0);
+    XqbookRun r = RunXqbook(dir_, "merge 0 --result");
+    EXPECT_EQ(r.out, "skipped 000/008 I3-I4.txt: no final remark and no result\n"
+                     "8 games merged, 1 skipped, 8 records added\n");
+    const std::string book = Book();
+    ASSERT_EQ(book.size(), 18u * 9);
+    for (int k = 0; k < 8; k++) {
+        SCOPED_TRACE(cases[k].result);
+        GBITEM gi;
+        UnpackGbItem(reinterpret_cast<const uint8_t *>(book.data()) + 18 * (k + 1), gi);
+        EXPECT_EQ(+gi.score, cases[k].score);
+    }
+}
+
+TEST_F(ZaduvCommands, FailuresMakeNothing) {
+    Game("a.txt", "1-0", "H2-E2\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt").code, 0);
+    struct Case {
+        const char *args, *err;
+    } cases[] = {
+        {"merge", "xqbook: merge: give a book number, maybe game numbers and --result\n"},
+        {"merge x", "xqbook: merge: give a book number, maybe game numbers and --result\n"},
+        {"merge 3", "xqbook: no book 3\n"},
+        {"merge 0 1", "xqbook: no game 1 in book 0\n"},
+        {"merge 0 y", "xqbook: merge: no game y\n"},
+        {"tree", "xqbook: no opening book here (Z-Aduv.dat)\n"},
+        {"tree H2", "xqbook: tree: not a move in square text: H2\n"},
+        {"tree Z2-E2", "xqbook: tree: not a move in square text: Z2-E2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        XqbookRun r = RunXqbook(dir_, c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(dir_ + "/Z-Aduv.dat"));
+    }
+}
+
+// Starts xqbook merging book 0 in dir; returns its process id.
+pid_t StartMerge(const std::string &dir) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string bin = std::string(XQ_BUILD_DIR) + "/xqbook";
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(3);
+        execl(bin.c_str(), bin.c_str(), "-C", dir.c_str(), "merge", "0", (char *)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// A merge killed at any moment: the book opens with all it had (at most a record cut short at
+// its end is taken off), and merging the book again gives the tree a merge without the kill
+// gives.
+TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
+    std::mt19937 rng(20261224);
+    std::string files;
+    const char *remarks[] = {kRedWins, kRedBetter, kBlackBetter};
+    for (int g = 0; g < 300; g++) {
+        const std::string f = "g" + std::to_string(g) + ".txt";
+        WriteFile(f, RandomGameText(rng, 60, remarks[g % 3]));
+        files += " " + f;
+    }
+    ASSERT_EQ(RunXqbook(dir_, "import 0" + files).code, 0);
+    // The whole merge, timed, in a copy of the directory.
+    const std::string whole = root_ + "/whole";
+    fs::copy(dir_, whole, fs::copy_options::recursive);
+    const auto t0 = std::chrono::steady_clock::now();
+    XqbookRun r = RunXqbook(whole, "merge 0");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto want = TreeOf(ReadFile(whole + "/Z-Aduv.dat"));
+    ASSERT_GT(want.size(), 10000u);
+    for (int part : {1, 2, 3}) {
+        SCOPED_TRACE(part);
+        const std::string cut = root_ + "/cut" + std::to_string(part);
+        fs::copy(dir_, cut, fs::copy_options::recursive);
+        const pid_t pid = StartMerge(cut);
+        std::this_thread::sleep_for(took * part / 4);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        // What the killed merge left is sound: every link leads to a record.
+        const std::string left = ReadFile(cut + "/Z-Aduv.dat");
+        GbRepair repair;
+        std::vector<GBITEM> items =
+            CheckGbImage(reinterpret_cast<const uint8_t *>(left.data()), left.size(), &repair);
+        EXPECT_EQ(repair.past_end + repair.bad_links + repair.parents, 0);
+        EXPECT_FALSE(repair.too_short);
+        // The tree it holds is a part of the whole one (the kill came before the end).
+        const auto part_tree = TreeOf(left.substr(0, left.size() / 18 * 18));
+        EXPECT_LT(part_tree.size(), want.size());
+        for (const auto &[path, value] : part_tree) ASSERT_EQ(want.count(path), 1u) << path;
+        r = RunXqbook(cut, "merge 0");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(TreeOf(ReadFile(cut + "/Z-Aduv.dat")) == want);
+    }
+}
+
+} // namespace

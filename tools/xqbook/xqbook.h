@@ -1,0 +1,21 @@
+// Interface of xqbook's commands kept in their own files, and the helpers of main.cpp they use.
+#pragma once
+
+#include <string>
+
+struct GAME;
+
+// Reports the message on standard error ("xqbook: ..."); returns 1, the exit status.
+int Fail(const std::string &message);
+// The text in UTF-8.
+std::string Utf8(const char *big5);
+// A decimal number below limit into *out; false for anything else.
+bool Number(const char *s, unsigned limit, unsigned *out);
+// Book b made current with its game list; "" or the message.
+std::string OpenBookOf(unsigned b);
+// The game g of book b read into a record; null with the message.
+GAME *ReadGame(unsigned b, unsigned g, std::string *why);
+
+// "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
+int Merge(int argc, char **argv);
+int Tree(int argc, char **argv);
