@@ -1,7 +1,8 @@
 // Merging games into the opening tree: 1,000 and 10,000 games of 80 half-moves made by random
 // play from the start (a fixed seed; the first four half-moves from a few openings, so games
-// share them), each merged as "G-Save" merges it without questions; against writing the same
-// bytes in one run. Then the view opened at the root of the tree made.
+// share them), in books of 500 merged with xqbook merge; against writing the same bytes in one
+// run. Then the view opened at the root of the tree made; and the merge alone, in this process,
+// of the same games held in game records.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,49 @@ Run MergeAll(const std::vector<std::vector<MOVE>> &games, const std::string &dir
     return {s, gb_len, added};
 }
 
+std::string SquareText(int s) {
+    return std::string(1, (char)('A' + s % 9)) + (char)('9' - s / 9);
+}
+
+// Writes the games as game text files into dir/in and imports them into books of 500 games
+// in dir (xqbook import); the number of books.
+int MakeBooks(const std::vector<std::vector<MOVE>> &games, const std::string &dir) {
+    fs::create_directories(dir + "/in");
+    const char *remarks[] = {"@*\xAC\xF5\xC0\x75", "@*\xB6\xC2\xC0\x75", "@*\xA5\xAD\xC3\xAD"};
+    std::string files;
+    int books = 0;
+    for (size_t g = 0; g < games.size(); g++) {
+        std::string text = "GAME\r\nSUBJECT random " + std::to_string(g) + "\r\nSTART\r\n";
+        for (const MOVE &m : games[g])
+            text += SquareText(m.f_pos) + "-" + SquareText(m.t_pos) + "\r\n";
+        text += std::string("# ") + remarks[g % 3] + "\r\n";
+        const std::string f = dir + "/in/" + std::to_string(g) + ".txt";
+        FILE *fp = std::fopen(f.c_str(), "wb");
+        std::fwrite(text.data(), text.size(), 1, fp);
+        std::fclose(fp);
+        files += " " + f;
+        if ((g + 1) % 500 == 0 || g + 1 == games.size()) {
+            const std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C " + dir + " import " +
+                                    std::to_string(books++) + files + " >/dev/null";
+            if (std::system(cmd.c_str()) != 0) std::printf("zaduv_merge: import failed\n");
+            files.clear();
+        }
+    }
+    fs::remove_all(dir + "/in");
+    return books;
+}
+
+// Merges books 0 .. books - 1 of dir with xqbook merge, one run a book; the seconds.
+double MergeBooks(const std::string &dir, int books) {
+    const auto t0 = Clock::now();
+    for (int b = 0; b < books; b++) {
+        const std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C " + dir + " merge " +
+                                std::to_string(b) + " >/dev/null";
+        if (std::system(cmd.c_str()) != 0) std::printf("zaduv_merge: merge failed\n");
+    }
+    return Seconds(t0);
+}
+
 // Writes bytes in one run (18-byte records, flushed at the end).
 double WriteSequentially(int32_t bytes, const std::string &path) {
     std::vector<uint8_t> rec(kGbItemSize, 7);
@@ -135,20 +179,24 @@ int main() {
     const std::vector<std::vector<MOVE>> games = RandomGames(10000, 20261223);
     std::printf("zaduv_merge: 10000 games of random play made in %.2f s\n", Seconds(t0));
     const std::vector<std::vector<MOVE>> first(games.begin(), games.begin() + 1000);
-    const Run small = MergeAll(first, top + "/small");
-    const Run big = MergeAll(games, top + "/big");
-    const double seq = WriteSequentially(big.bytes, top + "/sequential.dat");
-    std::printf("zaduv_merge: 1000 games: %.3f s, %ld records added (%d bytes)\n", small.seconds,
-                small.added, small.bytes);
-    std::printf("zaduv_merge: 10000 games: %.3f s, %ld records added (%d bytes)\n", big.seconds,
-                big.added, big.bytes);
+    // xqbook merge: books made first (not timed).
+    const int small_books = MakeBooks(first, top + "/books-small");
+    const int big_books = MakeBooks(games, top + "/books-big");
+    const double small_s = MergeBooks(top + "/books-small", small_books);
+    const double big_s = MergeBooks(top + "/books-big", big_books);
+    const int32_t big_bytes = (int32_t)fs::file_size(top + "/books-big/Z-Aduv.dat");
+    const double seq = WriteSequentially(big_bytes, top + "/sequential.dat");
+    std::printf("zaduv_merge: xqbook merge, 1000 games in %d books: %.3f s (%ld bytes)\n",
+                small_books, small_s, (long)fs::file_size(top + "/books-small/Z-Aduv.dat"));
+    std::printf("zaduv_merge: xqbook merge, 10000 games in %d books: %.3f s (%d bytes)\n",
+                big_books, big_s, big_bytes);
     std::printf("zaduv_merge: 10000 against 1000 games: %.1f times (at most 12)\n",
-                big.seconds / small.seconds);
+                big_s / small_s);
     std::printf("zaduv_merge: the same bytes written in one run: %.4f s; the merge %.1f times that "
                 "(goal: at most 5)\n",
-                seq, big.seconds / seq);
+                seq, big_s / seq);
     // The view at the root of the big tree.
-    fs::current_path(top + "/big");
+    fs::current_path(top + "/books-big");
     ReOpenGBook();
     const auto v0 = Clock::now();
     LoadGB(nullptr, 0);
@@ -156,7 +204,14 @@ int main() {
     std::printf(
         "zaduv_merge: the view opened at the root: %.1f ms, %d entries (goal: under 50 ms)\n",
         view_ms, gb_game ? gb_game->total_entry : 0);
+    // The merge alone, in this process, of the games held in game records.
+    const Run small = MergeAll(first, top + "/small");
+    const Run big = MergeAll(games, top + "/big");
+    std::printf("zaduv_merge: in-process merge of game records, 1000 games: %.3f s, 10000: "
+                "%.3f s (%.1f times), %ld records added\n",
+                small.seconds, big.seconds, big.seconds / small.seconds, big.added);
+    const bool linear = big_s / small_s <= 12;
     fs::current_path(fs::temp_directory_path());
-    fs::remove_all(top);
-    return big.seconds / small.seconds <= 12 ? 0 : 1;
+    if (!std::getenv("XQ_BENCH_KEEP")) fs::remove_all(top);
+    return linear ? 0 : 1;
 }

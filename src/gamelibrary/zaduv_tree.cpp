@@ -34,6 +34,7 @@ struct Walk {
     GAME *gp;
     GbValuer valuer;
     void *ctx;
+    int8_t use; // the game's use before the merge
     GbMergeResult result;
     int32_t parent = 0;   // the record of the position reached (0: the root)
     bool has_end = false; // the moves being merged lie beyond the end of the tree
@@ -99,7 +100,7 @@ bool ValueLine(Walk &w, int entry) {
     if (w.cut) {
         w.result.not_valued++; // cut short: what it would claim is not the game's end
     } else {
-        const GbLineEnd end{w.gp, entry, w.parent, last.hand_no, last.score, w.local > 0};
+        const GbLineEnd end{w.gp, entry, w.parent, last.hand_no, last.score, w.local > 0, w.use};
         int score = 0;
         const int v = w.valuer(w.ctx, end, &score);
         if (v < 0) return false;
@@ -187,11 +188,16 @@ int GbLineScore(int score, const char *remark, int hand_no) {
 }
 
 GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
-    Walk w{gp, valuer, ctx, {}};
+    Walk w{gp, valuer, ctx, gp->use, {}};
     CheckMirror(gp);
+    // Nothing is drawn while the lines are walked.
+    gp->use = 1;
     ToHere(gp, 0);
     const int last = gp->entry[0].branch.offset;
-    if (last <= 0 || last >= gp->total_entry) return w.result;
+    if (last <= 0 || last >= gp->total_entry) {
+        gp->use = w.use;
+        return w.result;
+    }
     GBBegin();
     int line_start = GBSavepoint(), added_before = 0;
     // Per depth: the record of the branch point its groups start from.
@@ -254,6 +260,7 @@ GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
     } else {
         GBCommit();
     }
+    gp->use = w.use;
     return w.result;
 }
 
@@ -278,6 +285,26 @@ struct Asking {
     int x; // where the questions go
 };
 
+// The game shown on its half for the moment (hidden again afterwards, as the merge goes on).
+struct ShownDuring {
+    GAME *gp;
+    bool shown = false;
+    int8_t use;
+    ShownDuring(GAME *g, int8_t u) : gp(g), use(u) {}
+    void Show() {
+        if (shown || (use != 2 && use != 3)) return;
+        shown = true;
+        gp->use = use;
+        GetScreenFlag();
+        ShowGame(gp);
+    }
+    ~ShownDuring() {
+        if (!shown) return;
+        gp->use = 1;
+        GetScreenFlag();
+    }
+};
+
 // The client's valuer: the line's standard remark (the manager opened while it has none; the
 // user may stop the merge there), and the question when a known line gets another remark.
 int AskingValuer(void *ctx, const GbLineEnd &end, int *score) {
@@ -285,7 +312,10 @@ int AskingValuer(void *ctx, const GbLineEnd &end, int *score) {
     GAME *gp = end.gp;
     int s = 0;
     const char *text = GetStdNoteScore(gp, end.entry, &s);
+    // The board shows the line's end while the user is asked about it.
+    ShownDuring shown(gp, end.use);
     while (!text) {
+        shown.Show();
         InsertHistory(" ====================================", 15);
         const int r = gp->remark ? gp->remark_index[end.entry] : 0;
         if (r > 0 && r < gp->total_remark) ShowRemark(&gp->remark[r], 0, nullptr);
@@ -297,6 +327,7 @@ int AskingValuer(void *ctx, const GbLineEnd &end, int *score) {
     }
     *score = GbLineScore(s, text, end.hand_no);
     if (end.added || end.stored == *score) return 1;
+    shown.Show();
     HideMouse();
     setfillstyle(1, 0);
     bar(a.x, 0, a.x + 300, 40);

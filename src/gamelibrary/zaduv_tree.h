@@ -14,6 +14,7 @@ struct GbLineEnd {
     int hand_no;    // that record's hand_no
     int16_t stored; // that record's score before the line was valued
     bool added;     // the line added records
+    int8_t use;     // the game's use (it is hidden while merged: a question shows it first)
 };
 // Values a line's end: 1 with *score the score to carry up from the last record; 0 to leave
 // the line as it is; -1 to cancel the whole merge.

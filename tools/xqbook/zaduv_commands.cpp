@@ -9,6 +9,7 @@
 #include "chinesetext/history.h"
 #include "connection/server_move.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/game_text.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamelibrary/zaduv_tree.h"
@@ -140,11 +141,14 @@ int Merge(int argc, char **argv) {
     for (size_t k = 0; k < games.size(); k++) {
         const unsigned g = games[k];
         if (terminal) std::fprintf(stderr, "\rmerging %zu/%zu", k + 1, games.size());
-        std::string error;
-        GAME *gp = ReadGame(b, g, &error);
-        if (!gp) {
+        // The book stays open: each game is read from it in turn.
+        choice[0] = (uint16_t)g;
+        GAME *gp = AllocGame();
+        last_error[0] = 0;
+        if (!gp || !LoadSystemGame(gp, nullptr)) {
             skipped++;
-            std::printf("skipped %03u/%03u: %s\n", b, g, error.c_str());
+            std::printf("skipped %03u/%03u: %s\n", b, g,
+                        last_error[0] ? Utf8(last_error).c_str() : "it can not be read");
             continue;
         }
         GameScore game{nullptr, 0, 0};
