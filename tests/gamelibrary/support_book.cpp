@@ -151,11 +151,12 @@ std::string ViewText(const GAME *gp) {
             std::string note = "=?";
             for (const auto &n : notes)
                 if (std::strcmp(gp->remark[r].rem, n.text) == 0)
-                    note = "=" + std::to_string(n.score);
+                    note = std::string("=").append(std::to_string(n.score));
             if (std::strcmp(gp->remark[r].rem, "Not valued") == 0) note = "=none";
             out += note;
         }
-        out += "@" + std::to_string(gp->pos[i]);
+        out += '@';
+        out += std::to_string(gp->pos[i]);
     }
     return out;
 }

@@ -178,7 +178,7 @@ TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
     std::string files;
     const char *remarks[] = {kRedWins, kRedBetter, kBlackBetter};
     for (int g = 0; g < 300; g++) {
-        const std::string f = "g" + std::to_string(g) + ".txt";
+        const std::string f = std::string("g").append(std::to_string(g)).append(".txt");
         WriteFile(f, RandomGameText(rng, 60, remarks[g % 3]));
         files += " " + f;
     }

@@ -211,8 +211,6 @@ int Import(int argc, char **argv) {
     return 0;
 }
 
-} // namespace
-
 // The game g of book b read into a record; null with the message.
 GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     *why = OpenBookOf(b);
@@ -230,8 +228,6 @@ GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     }
     return gp;
 }
-
-namespace {
 
 int Export(int argc, char **argv) {
     unsigned b, g;

@@ -3,8 +3,6 @@
 
 #include <string>
 
-struct GAME;
-
 // Reports the message on standard error ("xqbook: ..."); returns 1, the exit status.
 int Fail(const std::string &message);
 // The text in UTF-8.
@@ -13,8 +11,6 @@ std::string Utf8(const char *big5);
 bool Number(const char *s, unsigned limit, unsigned *out);
 // Book b made current with its game list; "" or the message.
 std::string OpenBookOf(unsigned b);
-// The game g of book b read into a record; null with the message.
-GAME *ReadGame(unsigned b, unsigned g, std::string *why);
 
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);

@@ -216,8 +216,12 @@ int Tree(int argc, char **argv) {
         }
         if (child == 0) {
             std::string line;
-            for (size_t k = 0; k <= i; k += 2)
-                line += (k ? " " : "") + SquareText(squares[k]) + "-" + SquareText(squares[k + 1]);
+            for (size_t k = 0; k <= i; k += 2) {
+                if (k) line += ' ';
+                line += SquareText(squares[k]);
+                line += '-';
+                line += SquareText(squares[k + 1]);
+            }
             return Fail("not in the opening book: " + line);
         }
         pos = child;
