@@ -16,7 +16,10 @@
 #include "connection/main_loop.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
@@ -54,14 +57,27 @@ void MainRowButtons() {
 void ClientTerminal(int client) {
     HideMouse();
     client_mode = client;
+    lg = rg = nullptr;
     game_func = nullptr;
+    new_gp = nullptr;
+    global_gp = nullptr;
+    user_x0 = user_y0 = -1;
     read_game = -1;
     area = -1;
     login = -1;
     command_mode = 0;
     offset_oh = 0;
     screen_flag = 0;
+    total_game = 0;
     send_no = 0;
+    for (GAME *gp : game) {
+        if (!gp || !gp->use) continue;
+        GameRecordFreed(gp);
+        std::free(gp->remark); // the only storage a record owns
+        gp->remark = nullptr;
+        gp->total_remark = 0;
+        gp->use = 0;
+    }
     if (screen_flag_refresh) screen_flag_refresh();
     setfillstyle(1, 0);
     bar(0, 16 * OH, MaxX, MaxY);
@@ -101,6 +117,14 @@ void RestoreScreen(int all) {
         for (unsigned i = 0; i < max_command; i++) AsciiButton(&command_but[i], 0);
         for (ASCIIBUTTON &b : game_but) AsciiButton(&b, 0);
         ShowMouse();
+    }
+    // The games in use: a hidden one by its button, a shown one by its board.
+    for (GAME *gp : game) {
+        if (!gp || !gp->use) continue;
+        if (gp->use == 1)
+            ShowGameStatus(gp, 1);
+        else
+            ShowGame(gp);
     }
     SetFullRange();
 }

@@ -1,5 +1,5 @@
-// Stand-ins for the routines that take game lines over; each shows its lines as ordinary
-// server text and closes its line group, until the routine itself is built.
+// Stand-ins for the routines that take the game transfer and the game text over; each shows
+// its lines as ordinary server text and closes its line group, until the routine is built.
 #include "connection/game_lines.h"
 
 #include "chinesetext/history.h"
@@ -18,18 +18,6 @@ void ShowAndClose(char *text) {
 }
 } // namespace
 
-void DealGame(char *line) {
-    InsertHistory(line, 7);
-}
-void LookGame(char *line) {
-    ShowAndClose(line);
-}
-void ObserveGame(char *line) {
-    ShowAndClose(line);
-}
-void MovesRefreshRestart(char *line) {
-    ShowAndClose(line);
-}
 void SendFile(char *s) {
     ShowAndClose(s);
 }

@@ -14,6 +14,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamemodel/open_games.h"
 #include "shared/pubvar.h"
 
 char buffer[1030];
@@ -24,6 +25,7 @@ int begin_pos = 0;
 int xqnt_ready = 0;
 int read_game = -1;
 void (*game_func)(char *line) = nullptr;
+GAME *global_gp = nullptr;
 int last_line_len = 0;
 
 namespace {
@@ -153,6 +155,8 @@ void PlainLine() {
         DealGame(head_buf);
     } else if (StartsWith(head_buf, "Login as ")) {
         DoLoginAs();
+    } else if (head_buf[0] == 'O' && OddsKnight(head_buf, new_gp, 1)) {
+        // A handicap line of the game just created.
     } else if (StartsWith(head_buf, "You have messages.")) {
         InsertHistory("You have messages. Type    message   to see them.", 12);
         Beep();
@@ -182,6 +186,7 @@ void DealLine(int r) {
         ShowPrompt(2);
         game_func = nullptr;
         InsertHistory("XQNT% ", 7);
+        GameAnswerEnd();
         return;
     case kLoginLine:
         if (login != 1) {

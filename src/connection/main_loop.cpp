@@ -10,6 +10,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/exit_routine.h"
+#include "connection/game_tracking.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/network.h"
@@ -116,6 +117,8 @@ void KeyEvent() {
 } // namespace
 
 void Commander() {
+    AskGameOver(); // games that ended while lines were being read
+    CountClocks();
     GetInput();
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
