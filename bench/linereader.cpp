@@ -1,7 +1,8 @@
 // The line reader's speed and the idle client's CPU:
 //  1. bytes a second through the line reader into the output history (drawn in the window)
 //     for a large stream of ordinary server lines, read 512 bytes at a time;
-//  2. the CPU a connected xqclient (headless) uses while it waits idle for 10 seconds.
+//  2. the CPU a connected xqclient (headless) uses while it waits idle for 10 seconds, and
+//     again with two games held whose clocks run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,7 +94,8 @@ double CpuSeconds(pid_t pid) {
     return (double)(v[10] + v[11]) / (double)sysconf(_SC_CLK_TCK);
 }
 
-bool IdleCpu() {
+// what: the case's name; games: server lines sent after the login.
+bool IdleCpu(const char *what, const std::string &games) {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     std::string client = (exe.parent_path().parent_path() / "xqclient").string();
     if (!std::filesystem::exists(client)) {
@@ -128,8 +130,8 @@ bool IdleCpu() {
     bool ok = poll(&p, 1, 20000) > 0;
     int fd = ok ? accept(lfd, nullptr, nullptr) : -1;
     if (fd >= 0) {
-        const char hello[] = "Login as bench\r\nWelcome.\r\nXQNT% ";
-        ok = send(fd, hello, sizeof hello - 1, 0) > 0;
+        const std::string hello = "Login as bench\r\nWelcome.\r\nXQNT% " + games;
+        ok = send(fd, hello.data(), hello.size(), 0) > 0;
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the start-up is over
         double c0 = CpuSeconds(pid);
         auto t0 = Clock::now();
@@ -138,9 +140,9 @@ bool IdleCpu() {
         double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         ok = ok && c0 >= 0 && c1 >= 0;
         if (ok)
-            std::printf("idle client: %.3f CPU seconds in %.1f s connected and idle: %.2f %% of "
-                        "a core (limit 1 %%)\n",
-                        c1 - c0, wall, 100.0 * (c1 - c0) / wall);
+            std::printf("idle client%s: %.3f CPU seconds in %.1f s connected and idle: %.2f %% "
+                        "of a core (limit 1 %%)\n",
+                        what, c1 - c0, wall, 100.0 * (c1 - c0) / wall);
         close(fd);
     }
     if (!ok) std::printf("idle client: no connection from %s\n", client.c_str());
@@ -154,7 +156,11 @@ bool IdleCpu() {
 } // namespace
 
 int main() {
-    bool ok = IdleCpu();
+    bool ok = IdleCpu("", "");
+    ok = IdleCpu(", two games with running clocks",
+                 "\r\nGame 12 bench vs bob created. 0 - 600 600 0 1500 1600 0\r\nXQNT% "
+                 "\r\nGame 13 carol vs bench created. 0 - 600 600 0 1500 1600 0\r\nXQNT% ") &&
+         ok;
     Throughput();
     return ok ? 0 : 1;
 }
