@@ -206,14 +206,36 @@ bool SquareAt(char file, char digit, uint8_t *square) {
     return true;
 }
 
-// A server move "H2-E2": the first letter upper case, the second either case.
+// A server move "H2-E2": the first letter upper case, the second either case; nothing after
+// it but a blank or the end.
 bool ReadSquareMove(const char *text, MOVE *m) {
-    if (!text || text[0] < 'A' || text[0] > 'I' || text[2] != '-') return false;
-    if (text[1] == 0 || text[3] == 0) return false;
+    if (!text) return false;
+    for (int i = 0; i < 5; i++)
+        if (!text[i]) return false;
+    if (text[0] < 'A' || text[0] > 'I' || text[2] != '-') return false;
     uint8_t from, to;
     if (!SquareAt(text[0], text[1], &from) || !SquareAt(text[3], text[4], &to)) return false;
     if (text[5] != 0 && !IsBlank(text[5])) return false;
-    *m = MOVE{0, from, 0, to};
+    if (m) *m = MOVE{0, from, 0, to};
+    return true;
+}
+
+bool IsUndo(const char *text) {
+    return std::strcmp(text, "undo") == 0;
+}
+
+// The board a server move of gp is applied to: the server's for a live game, else the shown.
+const uint8_t *MoveBoard(const GAME *gp) {
+    return gp->type <= 1 ? gp->xqnt_state : gp->state;
+}
+
+// A move text that XQNTMove applies: "undo", or a move of a piece to another square.
+bool Applies(const GAME *gp, const char *text, MOVE *m = nullptr) {
+    if (IsUndo(text)) return true;
+    MOVE move;
+    if (!ReadSquareMove(text, &move) || move.f_pos == move.t_pos) return false;
+    if (MoveBoard(gp)[move.f_pos] == 0) return false;
+    if (m) *m = move;
     return true;
 }
 
@@ -397,9 +419,14 @@ void MoveLine(GAME *gp, long count, Cutter rest) {
         !NextNumber(rest, -kMaxRating, kMaxRating, &black_rating) ||
         !NextNumber(rest, 0, kMaxCount, &observers))
         return;
-    MOVE m;
-    if (std::strcmp(move, "undo") != 0 && !ReadSquareMove(move, &m)) {
+    if (!IsUndo(move) && !ReadSquareMove(move, nullptr)) {
         XQNTMove(gp, move); // says what is wrong; nothing changes
+        return;
+    }
+    // The user's move in flight is confirmed, or taken back before this event.
+    const bool apply = SettlePending(gp, move);
+    if (apply && !Applies(gp, move)) {
+        XQNTMove(gp, move);
         return;
     }
     gp->red_time = (int32_t)NotBelowZero(red_time);
@@ -407,11 +434,10 @@ void MoveLine(GAME *gp, long count, Cutter rest) {
     gp->red_rating = (int16_t)red_rating;
     gp->black_rating = (int16_t)black_rating;
     gp->timer = (int32_t)ClockSeconds();
-    if (SettlePending(gp, move)) {
+    if (apply)
         XQNTMove(gp, move);
-    } else {
+    else
         ShowTime(gp);
-    }
 }
 
 // A "(count) move" line of a line group: count and move text; false when it does not read.
@@ -483,6 +509,11 @@ void DealGame(char *line) {
     long count;
     if (n > 0 && t[0] >= '0' && t[0] <= '9') {
         if (ReadNumber(t, n, 1, kMaxCount, &count)) MoveLine(gp, count, c);
+        return;
+    }
+    if (TokenIs(t, n, "refused")) {
+        // The server did not take a move: the user's move in flight goes back.
+        if (PendingMove *p = PendingOf(gp)) RollBack(p);
         return;
     }
     if (TokenIs(t, n, "adjourned.") || TokenIs(t, n, "draw.") || TokenIs(t, n, "resigned.") ||
@@ -669,7 +700,7 @@ int OddsKnight(char *line, GAME *gp, int redraw) {
 void XQNTMove(GAME *gp, const char *move) {
     if (!gp) return;
     if (!gp->read_game_from_server) ShowTime(gp);
-    if (std::strcmp(move, "undo") == 0) {
+    if (IsUndo(move)) {
         if (gp->type <= 1)
             ServerTakeBack(gp);
         else
@@ -678,14 +709,12 @@ void XQNTMove(GAME *gp, const char *move) {
         return;
     }
     MOVE m;
-    int mode = gp->type <= 1 ? 1 : 0;
-    const uint8_t *board = mode == 1 ? gp->xqnt_state : gp->state;
-    if (!ReadSquareMove(move, &m) || m.f_pos == m.t_pos || board[m.f_pos] == 0) {
+    if (!Applies(gp, move, &m)) {
         ArgHis(12, "This move may be wrong: %s", move);
         Beep();
         return;
     }
-    ForwardMove(gp, m, mode);
+    ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
     ShowGameStatus(gp, 1);
 }
 

@@ -314,11 +314,20 @@ TEST_F(Tracking, TheUsersMoveCountsOnlyWhenTheServerEchoesIt) {
 }
 
 TEST_F(Tracking, ARefusedMoveGoesBackAndTheNextEventIsApplied) {
-    // Taken back by the server's next event when that is another move.
     GAME *gp = Play(12);
     ASSERT_NE(gp, nullptr);
     const int cannon = gp->xqnt_state[Sq("H2")];
     const int other = gp->xqnt_state[Sq("B2")];
+    uint8_t start[90];
+    std::memcpy(start, gp->xqnt_state, 90);
+    // Refused by the server.
+    SendUserMove(gp, MOVE{0, (uint8_t)Sq("H2"), 0, (uint8_t)Sq("H9")});
+    Feed("Game 12 alice vs. bob refused H2-H9: illegal move.\n");
+    EXPECT_EQ(gp->total_xqnt_no, 0);
+    EXPECT_EQ(gp->xqnt_no, 0);
+    EXPECT_EQ(std::memcmp(gp->xqnt_state, start, 90), 0);
+    EXPECT_EQ(std::memcmp(gp->state, start, 90), 0);
+    // Taken back by the server's next event when that is another move.
     SendUserMove(gp, MOVE{0, (uint8_t)Sq("H2"), 0, (uint8_t)Sq("E2")});
     Feed(MoveLine(12, 1, "B2-E2"));
     EXPECT_EQ(gp->total_xqnt_no, 1);
