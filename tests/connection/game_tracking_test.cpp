@@ -6,12 +6,12 @@
 
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "chinesetext/history.h"
 #include "common/child_process.h"
-#include "common/event_script.h"
 #include "connection/game_tracking.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
@@ -79,14 +79,9 @@ class Tracking : public ::testing::Test {
   protected:
     void SetUp() override {
         EnterTempDir();
-        static bool allocated = false;
-        if (!allocated) {
-            ResetClient();
-            AllocateGames();
-            allocated = true;
-        }
-        FreeAll();
         ResetClient();
+        AllocateGames(); // once; later calls only hook the boards into the screen again
+        FreeAll();
         setup.prompt_game_over = 1;
         edit_game = 0;
         reads.clear();
@@ -99,6 +94,7 @@ class Tracking : public ::testing::Test {
     void TearDown() override {
         FreeAll();
         network_f = nullptr;
+        screen_flag_refresh = nullptr; // the other tests of this program run without boards
         LeaveTempDir();
     }
     static void FreeAll() {
@@ -106,7 +102,15 @@ class Tracking : public ::testing::Test {
             if (gp && gp->use) FreeGame(gp);
     }
     // Answers the next question with the key (Y or N) through an event script.
-    void Answer(char key) { ASSERT_EQ(LoadEvents(std::string("type ") + key + "\n"), ""); }
+    void Answer(char key) {
+        WriteFile("events.txt", std::string("type ") + key + "\n");
+        // A question still open when the script has run out fails the test instead of waiting.
+        plat::script_end = [] {
+            script_ended = true;
+            if (no_echo_string) throw std::runtime_error("a question waits past the script's end");
+        };
+        ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+    }
     // A played game numbered n, announced and ended by a prompt; alice is red unless said.
     GAME *Play(int n, const char *red = "alice", const char *black = "bob") {
         Feed("Game " + std::to_string(n) + " " + red + " vs " + black +
@@ -180,6 +184,7 @@ TEST_F(Tracking, WithoutALoginNameTheUserIsAsked) {
     for (char answer : {'Y', 'N'}) {
         SCOPED_TRACE(answer);
         FreeAll();
+        Feed("XQNT% ");
         my_name[0] = 0;
         login = 3;
         Answer(answer);
@@ -519,7 +524,7 @@ TEST_F(Tracking, HandicapLinesActOnlyOnAGameWithoutMoves) {
 }
 
 TEST_F(Tracking, OnlyHandicapLinesBeginningWithOAreDropped) {
-    Feed("Observers: carol, dave\n");
+    Feed("x\nObservers: carol, dave\n");
     EXPECT_EQ(Line(0), "Observers: carol, dave");
     Feed("ODDSX KNIGHT\n");
     EXPECT_EQ(Line(0), "ODDSX KNIGHT");
