@@ -34,7 +34,7 @@ void NotYet() {
 } // namespace
 
 ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, NotYet, 0, 7};
-ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, NotYet, 0, 7};
+ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, LoadSaveGame, 0, 7};
 ASCIIBUTTON load_gbook_but = {455, 461, 515, 479, "G-Load", 1, 0, 0x11, 0, nullptr, 0, 7};
 ASCIIBUTTON help_but = {568, 461, 606, 479, "HELP", 1, 0, 0x11, 0, Help, 0, 7};
 
@@ -118,14 +118,7 @@ void RestoreScreen(int all) {
         for (ASCIIBUTTON &b : game_but) AsciiButton(&b, 0);
         ShowMouse();
     }
-    // The games in use: a hidden one by its button, a shown one by its board.
-    for (GAME *gp : game) {
-        if (!gp || !gp->use) continue;
-        if (gp->use == 1)
-            ShowGameStatus(gp, 1);
-        else
-            ShowGame(gp);
-    }
+    RedrawOpenGames();
     SetFullRange();
 }
 

@@ -398,7 +398,7 @@ void Created(const GameHead &h, Cutter rest) {
     }
     gp->play_side = black_is_me ? 0 : 1;
     CreateGame(gp);
-    gp->timer = (int32_t)ClockSeconds();
+    gp->timer = (int32_t)GameClockSeconds();
     // The game's moves follow as a line group of their own.
     global_gp = gp;
     game_func = MovesRefreshRestart;
@@ -433,7 +433,7 @@ void MoveLine(GAME *gp, long count, Cutter rest) {
     gp->black_time = (int32_t)NotBelowZero(black_time);
     gp->red_rating = (int16_t)red_rating;
     gp->black_rating = (int16_t)black_rating;
-    gp->timer = (int32_t)ClockSeconds();
+    gp->timer = (int32_t)GameClockSeconds();
     if (apply)
         XQNTMove(gp, move);
     else
@@ -480,10 +480,6 @@ char *SkipBlank(char *text) {
 const char *SkipBlank(const char *text) {
     while (*text == ' ' || *text == '\t') text++;
     return text;
-}
-
-long ClockSeconds() {
-    return (long)((double)plat::Ticks() / plat::kTicksPerSecond);
 }
 
 void DealGame(char *line) {
@@ -580,7 +576,7 @@ void ObserveGame(char *line) {
             }
             gp->play_side = 1;
             CreateGame(gp);
-            gp->timer = (int32_t)ClockSeconds();
+            gp->timer = (int32_t)GameClockSeconds();
             global_gp = gp;
         } else if (TokenIs(t, n, "removed")) {
             if (GAME *gp = FindServerGame(h.number))
@@ -716,20 +712,6 @@ void XQNTMove(GAME *gp, const char *move) {
     }
     ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
     ShowGameStatus(gp, 1);
-}
-
-void CountClocks() {
-    long now = ClockSeconds();
-    for (GAME *gp : game) {
-        if (!gp || !gp->use || gp->type > 1) continue;
-        long d = now - gp->timer;
-        if (d < 0) d = -d;
-        if (d == 0) continue;
-        int32_t &clock = gp->total_xqnt_no % 2 ? gp->black_time : gp->red_time;
-        clock = (int32_t)NotBelowZero(clock - d);
-        ShowTime(gp);
-        gp->timer = (int32_t)now;
-    }
 }
 
 void AskGameOver() {

@@ -22,10 +22,6 @@ int isnumber(const char *text);
 char *SkipBlank(char *text);
 const char *SkipBlank(const char *text);
 
-// Seconds of the monotonic tick clock: what the game clocks count in.
-long ClockSeconds();
-// Main loop: counts the running clocks of the live games down and redraws them.
-void CountClocks();
 // Main loop: asks the "Game Over" questions of games that ended while lines were read.
 void AskGameOver();
 // The user's move on a game played on the server: sent ("H2-E2 12"), shown at once, and

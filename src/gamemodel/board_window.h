@@ -16,9 +16,17 @@ extern ASCIIBUTTON close_but[2], update_but[2], note_but[2], save_game_but[2], g
     header_but[2], list_but[2], next_but[2], game_scroll_but[2], game_bar_but[2], board_but[2];
 // Arrows beside the board: 0 and 2 for the left half (top, bottom), 1 and 3 for the right.
 extern ASCIIBUTTON game_up_but[4], game_down_but[4];
+constexpr int kBoardButtons = 20; // buttons drawn with a window, per half
 // The left half's buttons drawn with a window, in table order, ended by null; the right
 // half's follow.
-extern ASCIIBUTTON *game_board_but_ptr[2][20];
+extern ASCIIBUTTON *game_board_but_ptr[2][kBoardButtons + 1];
+
+constexpr int kCellTypes = 21; // cell drawing types of cellmap
+// Drawing program of each cell type: a count n, then n records (w, x1, y1, x2, y2) relative to
+// the cell's corner: w 0 a filled box, w > 0 a line drawn w times, one pixel further right each.
+extern const int8_t *const cellptr[kCellTypes];
+// The piece's disc: on row r of a cell it covers x + h .. x + 32 - h, h = curmask_left[r].
+extern const int16_t curmask_left[kCellHeight];
 
 // Left edge x0 of the half a shown game is on (0 left, 320 right).
 int HalfX(const GAME *gp);
@@ -38,13 +46,27 @@ void DrawCell(int x, int y, int j, int k, int clear);
 void DrawPiece(int x, int y, int piece);
 // Disc (mode >= 0) and mark area (mode != 0) of the cell at (x, y); wm != 0 sets a write mode.
 void DrawMask(int x, int y, int fill, int edge, int mode, int wm);
-// Draws a move (direction 1 forward, 0 backward, -1 mark only) with the last-move marks.
+// Draws a move (direction 1 forward, 0 backward, -1 mark only) with the last-move marks: the
+// mark on square old_mark is erased (drawn with direction -1), then drawn on new_mark; a
+// negative square (or 90 and above) is none.
 void MovePiece(int x0, GAME *gp, MOVE move, int direction, int old_mark, int new_mark);
 // Action of "RB": turns the game under the pointer half a turn.
 void SwitchColor();
-// Action of "File" and "Load Game": the book manager (not built yet: beeps).
+// Action of "File" and "Load Game": the book manager for the game under the pointer (none
+// below y 400).
 void LoadSaveGame();
-// Places the board buttons of both halves (start-up).
+// Places the board buttons of both halves (done once before main, and at start-up).
 void InitialBoardButtons();
-// One mouse event for the board on the half (3 left, 2 right): 1 when a button took it.
+// One mouse event for the board on the half (3 left, 2 right): 1 when a window button took it,
+// -1 when "G-Save" answered (the pass ends), 0 when none did.
 int BoardEvent(int half);
+
+// The screen cell (row j, column k) showing square s of gp (turned when gp's color is 0).
+void SquareCell(const GAME *gp, int s, int *j, int *k);
+
+// Actions of board buttons built by other units; until then they beep (stubs_board_buttons.cpp).
+void GameNote();                               // "Note": the remark of the position
+void PrintGame();                              // "Print": the game on the printer
+void SendGame();                               // "Send"/"Stop": the game to another user
+void FileManager(GAME *save_gp, int save_now); // the book manager
+void GBAddGame(GAME *gp);                      // "G-Save": the game into the opening book

@@ -7,6 +7,10 @@
 #include "chinesetext/history.h"
 #include "devices/memio.h"
 #include "gamemodel/board_tables.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/position.h"
+#include "gamemodel/stepping.h"
 
 MOVE_ENTRY MakeMarker(uint8_t id, uint8_t hand_no, uint16_t offset) {
     MOVE_ENTRY e;
@@ -295,5 +299,102 @@ void InsertRemark(GAME *gp, uint16_t *slot, const char *text) {
     if (last >= 0) {
         gp->remark[last].final = 1;
         gp->change = 1;
+    }
+}
+
+void ToHere(GAME *gp, int a) {
+    if (a < 0) a = 0;
+    if (a > gp->total_entry - 1) a = gp->total_entry - 1;
+    const int8_t use = gp->use;
+    gp->use = 1; // nothing is drawn while replaying
+    gp->entry_now = gp->hand_no = gp->branch_depth = 0;
+    // The start lies on the main line, whatever variation the cursor was in before.
+    gp->branch_now = gp->total_branch = 1;
+    TotalHand_no(gp);
+    StartPosition(gp, 0);
+    // Every step goes at least one entry further, and a link that points backwards or out of
+    // the list ends the walk.
+    while (gp->entry_now < a) {
+        const int i = gp->entry_now + 1;
+        const MOVE_ENTRY &e = gp->entry[i];
+        if (IsBegin(e)) {
+            const int end = e.branch.offset;
+            if (end <= i || end >= gp->total_entry) break;
+            if (end > a) {
+                gp->entry_now = (int16_t)i; // the target lies inside this group
+                ChangeBranch(gp, i, 1);
+            } else {
+                gp->entry_now = (int16_t)end; // the whole group lies before the target
+            }
+        } else if (IsMove(e)) {
+            const int before = gp->entry_now;
+            ForwardMove(gp, e.move, -1);
+            if (gp->entry_now <= before) break;
+        } else {
+            break; // an end marker: the target is not on any line from the start
+        }
+    }
+    gp->use = use;
+    GetScreenFlag();
+    ShowGame(gp);
+}
+
+namespace {
+
+// Removes entry a; the server cursor follows the entries behind it, and one inside the
+// removed stretch is noted in lost.
+void DeleteTracked(GAME *gp, int a, bool &lost) {
+    DeleteEntry(gp, a);
+    if (gp->xqnt_entry_now > a)
+        gp->xqnt_entry_now--;
+    else if (gp->xqnt_entry_now == a)
+        lost = true;
+}
+
+} // namespace
+
+void DeleteMove(GAME *gp) {
+    int a = gp->entry_now > 0 ? gp->entry_now : 1;
+    if (a >= gp->total_entry - 1 || IsEnd(gp->entry[a])) return;
+    TotalBranchBranchNow(gp, a); // the sibling count of where the cursor stands
+    const int s = FirstSibling(gp, a);
+    int bb, e;
+    bool whole_group = false;
+    if (gp->entry_now == 0) {
+        bb = 0; // at the start: every move goes
+        e = gp->entry[0].branch.offset;
+    } else if (IsBegin(gp->entry[a])) {
+        bb = a; // at the branch point inside a group that has no move yet: the group goes
+        e = gp->entry[a].branch.offset;
+        whole_group = true;
+    } else {
+        bb = BeginBranch(gp, a);
+        e = gp->entry[bb].branch.offset;
+        whole_group = a - bb == 1 && a != 1;
+    }
+    if (e <= a || e >= gp->total_entry) return; // a broken link: leave the list alone
+    bool unwrap = false;
+    if (whole_group) {
+        a = bb;
+        e = e + 1;
+        unwrap = gp->total_branch == 2;
+    }
+    bool lost = false;
+    for (int n = e - a; n > 0; n--) DeleteTracked(gp, a, lost);
+    if (unwrap) {
+        const int x = gp->entry[s].branch.offset - 1;
+        DeleteTracked(gp, s, lost);
+        if (x > 0 && x < gp->total_entry - 1 && IsEnd(gp->entry[x])) DeleteTracked(gp, x, lost);
+        a = s;
+    }
+    gp->change = 1;
+    int to = a - 1;
+    if (to > 0 && IsEnd(gp->entry[to])) to = PreviousMove(gp, to);
+    ToHere(gp, to);
+    if (lost) {
+        // The server's position was deleted: it stands where the replay stopped.
+        gp->xqnt_entry_now = gp->entry_now;
+        gp->xqnt_no = gp->hand_no;
+        std::memcpy(gp->xqnt_state, gp->state, kSquares);
     }
 }

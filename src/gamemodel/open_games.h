@@ -15,7 +15,8 @@ extern GAME *note_gp;         // the game whose remark is being typed, if any
 extern char show_game;        // 1 normally; 0 makes a newly created game stay undrawn
 extern char game_date[61];    // default date of new games ("%04d-%02d-%02d"), made on first use
 
-// Start-up: allocates the five records ("Out of memory\n" through Over when it fails).
+// Start-up: allocates the five records ("Out of memory\n" through Over when it fails), places
+// the board buttons and hooks the board halves into the output window.
 void AllocateGames();
 // A cleared record with its outer begin/end pair, or null ("Too many loaded games!").
 GAME *AllocGame();
@@ -27,7 +28,8 @@ GAME *CreateEditGame(int show);
 void AddGame(GAME *gp, int name_only);
 // Releases a record (an unfinished move on it is abandoned).
 void FreeGame(GAME *gp);
-// The first record whose use is u; null when none or all five have it.
+// The first record whose use is u; null when none or all five have it. Two records on one
+// half stop the program ("Board").
 GAME *FindUse(int u);
 // The record in use whose game number is n, or null.
 GAME *FindGame(int n);
@@ -44,3 +46,14 @@ void NextBoard();
 void ChangeBoard();
 void HideBoard();
 void CloseBoard();
+// Redraws every game in use: a shown one whole, a hidden one by its game button.
+void RedrawOpenGames();
+
+// Seconds of the game clocks: a monotonic count (never jumps with the time of day).
+long GameClockSeconds();
+// Counts the clocks of the server's live games (type 0 and 1) down to now and redraws them.
+void CountDownClocks();
+
+// Bytes of the longest start of text of at most max_bytes that ends on a character boundary
+// (a byte of 0x80 or more begins a two-byte Big5 character).
+int Big5Prefix(const char *text, int max_bytes);

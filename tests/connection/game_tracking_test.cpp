@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chinesetext/history.h"
+#include "chinesetext/output_window.h"
 #include "common/child_process.h"
 #include "connection/game_tracking.h"
 #include "connection/line_reader.h"
@@ -95,6 +96,7 @@ class Tracking : public ::testing::Test {
         FreeAll();
         network_f = nullptr;
         screen_flag_refresh = nullptr; // the other tests of this program run without boards
+        hide_boards = nullptr;
         LeaveTempDir();
     }
     static void FreeAll() {

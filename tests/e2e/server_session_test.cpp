@@ -66,6 +66,10 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "waitfor Welcome to XQNT, hank",
         "waitfor users logged in", // XQNT.cmd's start-up command
         "waitfor XQNT%",
+        // The help list first: the lines after it stay within the last lines printed.
+        "click " + std::to_string(help_x) + " 450",
+        "waitfor make a move: square text",
+        "waitfor XQNT%",
         "type who",
         "enter",
         "waitfor users logged in",
@@ -74,9 +78,6 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "enter",
         "waitfor Told bob.",
         "waitfor #bob:: " + good,
-        "waitfor XQNT%",
-        "click " + std::to_string(help_x) + " 450",
-        "waitfor list the users logged in",
         "waitfor XQNT%",
         "click 20 450",
         "wait 1000",
@@ -93,6 +94,15 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
     std::vector<std::string> lines = OutputLines(run.out());
     ASSERT_EQ(lines.size(), 25u) << run.out();
     const std::vector<std::string> tail = {
+        // The end of the help list.
+        "  resign                 resign your game",
+        "  set prompt TEXT        make TEXT the prompt of your client",
+        "  shout TEXT             send TEXT to every user logged in",
+        "  takeback [HALF-MOVES]  ask to take moves back (1), or agree",
+        "  tell NAME TEXT         send TEXT to NAME (\".\": the user you told last)",
+        "  who                    list the users logged in",
+        "  H2-E2 [GAME]           make a move: square text, the game number",
+        "XQNT% ",
         "XQNT% who",
         "2 users logged in:",
         "  bob (guest)",
@@ -102,15 +112,6 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
         "Told bob.",
         "XQNT% ",
         "#bob:: " + good,
-        "XQNT% ",
-        "XQNT% help",
-        "Commands (each may be shortened to an unambiguous beginning):",
-        "  help [COMMAND]     show this list, or the line of one command",
-        "  quit               log out",
-        "  set prompt TEXT    make TEXT the prompt of your client",
-        "  shout TEXT         send TEXT to every user logged in",
-        "  tell NAME TEXT     send TEXT to the user NAME (\".\": the user you told last)",
-        "  who                list the users logged in",
         "XQNT% ",
         "XQNT% quit",
         "Goodbye, hank.",
@@ -122,10 +123,12 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
 }
 
 // The HELP button shows the help file in the output window: the Chinese one when the
-// 16-dot Chinese font is open, else the English one.
+// 16-dot Chinese font is open, else the English one; a right click shows the English one
+// beside Chinese, and English stays English.
 struct HelpCase {
     const char *name;
     bool fonts;
+    int button; // 1 left, 2 right
     const char *file;
 };
 void PrintTo(const HelpCase &c, std::ostream *os) {
@@ -142,7 +145,9 @@ class HelpViewer : public ::testing::TestWithParam<HelpCase> {
 TEST_P(HelpViewer, HelpButtonShowsTheHelpFile) {
     ClientRun run;
     // The HELP button (568..606, 461..479), then quit, which offline ends at once.
-    StartClient(run, dir, Script({"click 587 470", "click 20 450"}), {"-guest"});
+    StartClient(run, dir,
+                Script({"click 587 470 " + std::to_string(GetParam().button), "click 20 450"}),
+                {"-guest"});
     ASSERT_EQ(run.Wait(60), 0) << run.err();
     std::vector<std::string> lines = OutputLines(run.out());
     ASSERT_EQ(lines.size(), 25u) << run.out();
@@ -158,8 +163,10 @@ TEST_P(HelpViewer, HelpButtonShowsTheHelpFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, HelpViewer,
-                         ::testing::Values(HelpCase{"English", false, "XQCLIENT.TXT"},
-                                           HelpCase{"Chinese", true, "XQCLIENT.BG5"}),
+                         ::testing::Values(HelpCase{"English", false, 1, "XQCLIENT.TXT"},
+                                           HelpCase{"Chinese", true, 1, "XQCLIENT.BG5"},
+                                           HelpCase{"ChineseRightClick", true, 2, "XQCLIENT.TXT"},
+                                           HelpCase{"EnglishRightClick", false, 2, "XQCLIENT.TXT"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

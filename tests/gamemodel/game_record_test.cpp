@@ -8,34 +8,6 @@
 
 namespace {
 
-// The list as text: "B>9/2" a begin marker (end index, hand_no), "E>3" an end marker, "m" a move.
-// The record's bytes, to show that a refused operation changed nothing.
-std::string Snapshot(const GAME *gp) {
-    return std::string(reinterpret_cast<const char *>(gp), sizeof(GAME));
-}
-
-std::string Describe(const GAME *gp) {
-    std::string out;
-    for (int i = 0; i < gp->total_entry; i++) {
-        const MOVE_ENTRY &e = gp->entry[i];
-        if (!out.empty()) out += ' ';
-        if (IsBegin(e)) {
-            out += "B>";
-            out += std::to_string(e.branch.offset);
-            if (e.branch.hand_no) {
-                out += '/';
-                out += std::to_string(e.branch.hand_no);
-            }
-        } else if (IsEnd(e)) {
-            out += "E>";
-            out += std::to_string(e.branch.offset);
-        } else {
-            out += "m";
-        }
-    }
-    return out;
-}
-
 // Records and makes a move at the cursor, at the end of its line.
 void Play(GAME *gp, const char *text) {
     MOVE mv = Mv(gp->state, text);

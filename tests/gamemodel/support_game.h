@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "chinesetext/history.h"
 #include "gamemodel/board_tables.h"
@@ -50,4 +51,32 @@ inline int LastColour() {
 // Puts a marker line into the history so that a test can see whether anything came after.
 inline void MarkHistory() {
     InsertHistory("-- mark --", 7);
+}
+
+// The list as text: "B>9/2" a begin marker (end index, hand_no), "E>3" an end marker, "m" a move.
+inline std::string Describe(const GAME *gp) {
+    std::string out;
+    for (int i = 0; i < gp->total_entry; i++) {
+        const MOVE_ENTRY &e = gp->entry[i];
+        if (!out.empty()) out += ' ';
+        if (IsBegin(e)) {
+            out += "B>";
+            out += std::to_string(e.branch.offset);
+            if (e.branch.hand_no) {
+                out += '/';
+                out += std::to_string(e.branch.hand_no);
+            }
+        } else if (IsEnd(e)) {
+            out += "E>";
+            out += std::to_string(e.branch.offset);
+        } else {
+            out += "m";
+        }
+    }
+    return out;
+}
+
+// The record's bytes, to show that a refused operation changed nothing.
+inline std::string Snapshot(const GAME *gp) {
+    return std::string(reinterpret_cast<const char *>(gp), sizeof(GAME));
 }

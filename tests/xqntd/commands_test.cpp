@@ -130,23 +130,36 @@ TEST_F(CommandsTest, AnswersToSingleCommandLines) {
         {"\x01", ""}, // Ctrl-A from the client
         {"WHO", "2 users logged in:\r\n  alice\r\n  bob (guest)\r\n"},
         {"foo bar", "Unknown command: foo. Type help for a list of commands.\r\n"},
-        {"look 1", "Unknown command: look. Type help for a list of commands.\r\n"},
+        {"look 1", "look: There is no game 1.\r\n"},
         {"s x", "Ambiguous command: s (set, shout).\r\n"},
+        {"t", "Ambiguous command: t (takeback, tell).\r\n"},
         {"tell", "tell: Usage: tell NAME TEXT\r\n"},
         {"set", "set: Usage: set prompt TEXT\r\n"},
         {"set prompt", "set: Usage: set prompt TEXT\r\n"},
         {"set colour red", "set: No such variable: colour.\r\n"},
         {"shout   ", "shout: Usage: shout TEXT\r\n"},
-        {"help qu", "  quit               log out\r\n"},
+        {"help qu", "  quit                   log out\r\n"},
         {"help nothing", "help: No such command: nothing.\r\n"},
-        {"help",
-         "Commands (each may be shortened to an unambiguous beginning):\r\n"
-         "  help [COMMAND]     show this list, or the line of one command\r\n"
-         "  quit               log out\r\n"
-         "  set prompt TEXT    make TEXT the prompt of your client\r\n"
-         "  shout TEXT         send TEXT to every user logged in\r\n"
-         "  tell NAME TEXT     send TEXT to the user NAME (\".\": the user you told last)\r\n"
-         "  who                list the users logged in\r\n"},
+        {"help", "Commands (each may be shortened to an unambiguous beginning):\r\n"
+                 "  accept [NAME]          accept the match offer of NAME\r\n"
+                 "  adjourn [GAME]         adjourn your game (match resumes it)\r\n"
+                 "  decline [NAME]         decline the match offer of NAME\r\n"
+                 "  draw                   offer a draw, or accept the one offered\r\n"
+                 "  games                  list the games in play and the games kept\r\n"
+                 "  help [COMMAND]         show this list, or the line of one command\r\n"
+                 "  look GAME              the moves of a game and how it ended\r\n"
+                 "  match NAME [MIN [INC]] offer NAME a game (10 minutes, 0 seconds a move)\r\n"
+                 "  moves [GAME]           every move and take-back of a game\r\n"
+                 "  observe GAME           watch a game, or stop watching it\r\n"
+                 "  quit                   log out\r\n"
+                 "  refresh [GAME]         the same as moves\r\n"
+                 "  resign                 resign your game\r\n"
+                 "  set prompt TEXT        make TEXT the prompt of your client\r\n"
+                 "  shout TEXT             send TEXT to every user logged in\r\n"
+                 "  takeback [HALF-MOVES]  ask to take moves back (1), or agree\r\n"
+                 "  tell NAME TEXT         send TEXT to NAME (\".\": the user you told last)\r\n"
+                 "  who                    list the users logged in\r\n"
+                 "  H2-E2 [GAME]           make a move: square text, the game number\r\n"},
     };
     for (const Case &c : cases) EXPECT_EQ(Ask(bob, c.line), c.answer + kXqntPrompt) << c.line;
 }

@@ -1,6 +1,8 @@
-// The commands of a logged-in user: who, tell, shout, set, help, quit.
+// The commands of a logged-in user and their dispatch: who, tell, shout, set, help, quit, and
+// the game commands and moves (game_commands.cpp).
 #include "session.h"
 
+#include "games.h"
 #include "log.h"
 #include "users.h"
 
@@ -27,22 +29,6 @@ std::string Lower(std::string_view text) {
     for (char &c : l)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return l;
-}
-
-// Splits off the first blank-delimited word; rest gets the text after it and its blanks.
-std::string_view FirstWord(std::string_view text, std::string_view &rest) {
-    size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    text.remove_prefix(b);
-    size_t e = text.find(' ');
-    std::string_view word = text.substr(0, e);
-    rest = e == std::string_view::npos ? std::string_view{} : text.substr(e);
-    size_t r = rest.find_first_not_of(' ');
-    rest = r == std::string_view::npos ? std::string_view{} : rest.substr(r);
-    return word;
 }
 
 // The text without the game-record mark (byte 1), which only a tell may carry.
@@ -146,14 +132,31 @@ void Quit(Server &, Session &s, std::string_view, std::string &) {
 }
 
 // The commands, in alphabetical order; each may be shortened to an unambiguous beginning.
+// None of the game commands begins with "sh", "te" or "w": the client's leading strings and
+// buttons send those.
 constexpr Command kCommands[] = {
+    {"accept", Accept, "accept [NAME]", "accept the match offer of NAME"},
+    {"adjourn", Adjourn, "adjourn [GAME]", "adjourn your game (match resumes it)"},
+    {"decline", Decline, "decline [NAME]", "decline the match offer of NAME"},
+    {"draw", Draw, "draw", "offer a draw, or accept the one offered"},
+    {"games", ListGames, "games", "list the games in play and the games kept"},
     {"help", Help, "help [COMMAND]", "show this list, or the line of one command"},
+    {"look", Look, "look GAME", "the moves of a game and how it ended"},
+    {"match", Match, "match NAME [MIN [INC]]", "offer NAME a game (10 minutes, 0 seconds a move)"},
+    {"moves", Moves, "moves [GAME]", "every move and take-back of a game"},
+    {"observe", Observe, "observe GAME", "watch a game, or stop watching it"},
     {"quit", Quit, "quit", "log out"},
+    {"refresh", Refresh, "refresh [GAME]", "the same as moves"},
+    {"resign", Resign, "resign", "resign your game"},
     {"set", Set, "set prompt TEXT", "make TEXT the prompt of your client"},
     {"shout", Shout, "shout TEXT", "send TEXT to every user logged in"},
-    {"tell", Tell, "tell NAME TEXT", "send TEXT to the user NAME (\".\": the user you told last)"},
+    {"takeback", Takeback, "takeback [HALF-MOVES]", "ask to take moves back (1), or agree"},
+    {"tell", Tell, "tell NAME TEXT", "send TEXT to NAME (\".\": the user you told last)"},
     {"who", Who, "who", "list the users logged in"},
 };
+// The help line of a move, which is no command word.
+constexpr const char *kMoveHelp =
+    "  H2-E2 [GAME]           make a move: square text, the game number";
 
 // The command that the word names or begins; ambiguous gets the candidates when there are
 // several.
@@ -174,7 +177,7 @@ const Command *FindCommand(std::string_view word, std::string &ambiguous) {
 
 std::string HelpLine(const Command &c) {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-18s %s", c.usage, c.help);
+    std::snprintf(line, sizeof line, "  %-22s %s", c.usage, c.help);
     return line;
 }
 
@@ -184,6 +187,7 @@ void Help(Server &, Session &, std::string_view args, std::string &answer) {
     if (word.empty()) {
         Line(answer, "Commands (each may be shortened to an unambiguous beginning):");
         for (const Command &c : kCommands) Line(answer, HelpLine(c));
+        Line(answer, kMoveHelp);
         return;
     }
     std::string ambiguous;
@@ -197,6 +201,21 @@ void Help(Server &, Session &, std::string_view args, std::string &answer) {
 
 } // namespace
 
+std::string_view FirstWord(std::string_view text, std::string_view &rest) {
+    size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    text.remove_prefix(b);
+    size_t e = text.find(' ');
+    std::string_view word = text.substr(0, e);
+    rest = e == std::string_view::npos ? std::string_view{} : text.substr(e);
+    size_t r = rest.find_first_not_of(' ');
+    rest = r == std::string_view::npos ? std::string_view{} : rest.substr(r);
+    return word;
+}
+
 void RunCommand(Server &server, Session &s, std::string_view line) {
     std::string_view args;
     std::string_view word = FirstWord(line, args);
@@ -207,7 +226,10 @@ void RunCommand(Server &server, Session &s, std::string_view line) {
     } else {
         std::string ambiguous;
         const Command *c = FindCommand(word, ambiguous);
-        if (c) {
+        uint8_t from = 0, to = 0;
+        if (ReadSquareMove(word, from, to)) {
+            MoveCommand(server, s, word, args, answer);
+        } else if (c) {
             c->run(server, s, args, answer);
             if (s.step == Step::Closing) return;
         } else if (!ambiguous.empty()) {

@@ -52,11 +52,14 @@ struct Session {
     bool dead = false;          // to be removed from the server
 };
 
+struct GameTable;
+
 // The running server's connections and settings.
 struct Server {
     std::string users_path;                         // the users file
     std::vector<std::unique_ptr<Session>> sessions; // every connection, in order of arrival
     int next_number = 1;                            // number of the next connection
+    std::shared_ptr<GameTable> games;               // games and offers (games.cpp)
 };
 
 // The greeting of a new connection: banner, negotiation, "Login: ".
@@ -75,6 +78,9 @@ Session *FindReady(Server &server, std::string_view name);
 
 // The longest start of the text of at most max bytes that splits no two-byte character.
 size_t TextCut(std::string_view text, size_t max);
+
+// Splits off the first blank-delimited word; rest gets the text after it and its blanks.
+std::string_view FirstWord(std::string_view text, std::string_view &rest);
 
 // Runs one command line of a logged-in user and answers it (commands.cpp).
 void RunCommand(Server &server, Session &s, std::string_view line);
