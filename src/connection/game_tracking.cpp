@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
+#include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
@@ -462,6 +464,52 @@ struct Handicap {
 };
 constexpr Handicap kHandicaps[] = {{"KNIGHT", {82, -1}}, {"TWO-KNIGHTS", {82, 88}}};
 
+// Applies one server move or take-back to gp (the work of XQNTMove).
+void Apply(GAME *gp, const char *move) {
+    if (IsUndo(move)) {
+        if (gp->type <= 1)
+            ServerTakeBack(gp);
+        else
+            StepBack(gp);
+        ShowGameStatus(gp, 1);
+        return;
+    }
+    MOVE m;
+    if (!Applies(gp, move, &m)) {
+        ArgHis(12, "This move may be wrong: %s", move);
+        Beep();
+        return;
+    }
+    ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
+    ShowGameStatus(gp, 1);
+}
+
+// The piece the user carries over gp's board: lifted off while a server move is drawn under
+// it, then put back as it was, over the screen as the move left it.
+struct Carried {
+    bool on = false;
+    int x = 0, y = 0;
+    std::vector<uint8_t> image; // the floating piece as it was drawn
+    void Lift(GAME *gp) {
+        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
+        if (!on) return;
+        x = user_x0 - 16;
+        y = user_y0 - 15;
+        image.resize(imagesize(x, y, x + 32, y + 30));
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, image.data());
+        putimage(x, y, temp_image, 0);
+        ShowMouse();
+    }
+    void Drop() {
+        if (!on) return;
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, temp_image);
+        putimage(x, y, image.data(), 0);
+        ShowMouse();
+    }
+};
+
 } // namespace
 
 // ---- Public routines ----
@@ -695,23 +743,11 @@ int OddsKnight(char *line, GAME *gp, int redraw) {
 
 void XQNTMove(GAME *gp, const char *move) {
     if (!gp) return;
+    Carried carried;
+    carried.Lift(gp);
     if (!gp->read_game_from_server) ShowTime(gp);
-    if (IsUndo(move)) {
-        if (gp->type <= 1)
-            ServerTakeBack(gp);
-        else
-            StepBack(gp);
-        ShowGameStatus(gp, 1);
-        return;
-    }
-    MOVE m;
-    if (!Applies(gp, move, &m)) {
-        ArgHis(12, "This move may be wrong: %s", move);
-        Beep();
-        return;
-    }
-    ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
-    ShowGameStatus(gp, 1);
+    Apply(gp, move);
+    carried.Drop();
 }
 
 void AskGameOver() {

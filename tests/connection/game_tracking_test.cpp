@@ -18,6 +18,7 @@
 #include "connection/login.h"
 #include "connection/main_loop.h"
 #include "devices/input.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
 #include "gamemodel/user_play.h"
@@ -392,6 +393,40 @@ TEST_F(Tracking, ATakeBackMovesTheServersPosition) {
     Feed(MoveLine(12, 6, "C3-C4"));
     EXPECT_EQ(gp->xqnt_no, 1);
     EXPECT_NE(gp->xqnt_state[Sq("C4")], 0);
+}
+
+// The screen's pixels in the box x1..x2, y1..y2.
+std::string Pixels(int x1, int y1, int x2, int y2) {
+    std::string s;
+    for (int y = y1; y <= y2; y++)
+        s.append((const char *)&plat::frame[y][x1], (size_t)(x2 - x1 + 1));
+    return s;
+}
+
+TEST_F(Tracking, AServerMoveUnderACarriedPieceLeavesThePieceAndTheBoardRight) {
+    GAME *gp = Play(12); // alice is red, on the right half
+    ASSERT_NE(gp, nullptr);
+    ASSERT_EQ(gp->use, 2);
+    Feed(MoveLine(12, 1, "H2-E2") + MoveLine(12, 2, "H9-G7"));
+    // alice picks up her horse on H0 and carries it over the black horse on G7.
+    WriteFile("events.txt", "move 567 363\ndown 1\nmove 550 250\nmove 534 153\n");
+    ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+    for (int i = 0; i < 20 && !(user_pce && user_x0 == 534 && user_y0 == 153); i++) Commander();
+    ASSERT_NE(user_pce, 0);
+    ASSERT_EQ(user_x0, 534);
+    const std::string carried = Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15);
+    // The server takes the black horse back from under it.
+    Feed(MoveLine(12, 3, "undo"));
+    EXPECT_EQ(gp->xqnt_state[Sq("G7")], 0);
+    EXPECT_EQ(Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15), carried);
+    // The piece is let go: the board is what a fresh drawing of it gives.
+    WriteFile("events.txt", "up\nmove 300 430\n");
+    ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+    for (int i = 0; i < 6; i++) Commander();
+    EXPECT_EQ(user_pce, 0);
+    const std::string board = Pixels(320, 78, 620, 380);
+    ShowGame(gp);
+    EXPECT_EQ(Pixels(320, 78, 620, 380), board);
 }
 
 TEST_F(Tracking, TheEndsOfGames) {
