@@ -131,6 +131,7 @@ bool IdleCpu(const char *what, const std::string &games) {
     std::ofstream(dir + "/font.24", std::ios::binary) << std::string(13450, '\0');
     std::ofstream(dir + "/config.tel") << "server = 127.0.0.1\n";
     std::ofstream(dir + "/events.txt") << "waitfor XQNT%\nwait 364\n"; // 20 seconds
+    std::fflush(stdout); // the child must not write what is still buffered
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
