@@ -329,6 +329,32 @@ void StepBack(GAME *gp) {
     BackwardMove(gp, -1);
 }
 
+// The piece the user carries over gp's board: lifted off while a server move is drawn under
+// it, then put back as it was, over the screen as the move left it.
+struct Carried {
+    bool on = false;
+    int x = 0, y = 0;
+    std::vector<uint8_t> image; // the floating piece as it was drawn
+    void Lift(GAME *gp) {
+        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
+        if (!on) return;
+        x = user_x0 - 16;
+        y = user_y0 - 15;
+        image.resize(imagesize(x, y, x + 32, y + 30));
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, image.data());
+        putimage(x, y, temp_image, 0);
+        ShowMouse();
+    }
+    void Drop() {
+        if (!on) return;
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, temp_image);
+        putimage(x, y, image.data(), 0);
+        ShowMouse();
+    }
+};
+
 // ---- The ends of games ----
 
 // Games whose "Game Over" question waits for the main loop, by record slot.
@@ -340,7 +366,10 @@ void KeepEnded(GAME *gp) {
     gp->type = 2;
     if (gp->game > 0) gp->game = (int8_t)-gp->game;
     if (PendingMove *p = PendingOf(gp)) p->gp = nullptr;
+    Carried carried;
+    carried.Lift(gp);
     ShowGame(gp);
+    carried.Drop();
     ShowGameStatus(gp, 1);
 }
 
@@ -483,32 +512,6 @@ void Apply(GAME *gp, const char *move) {
     ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
     ShowGameStatus(gp, 1);
 }
-
-// The piece the user carries over gp's board: lifted off while a server move is drawn under
-// it, then put back as it was, over the screen as the move left it.
-struct Carried {
-    bool on = false;
-    int x = 0, y = 0;
-    std::vector<uint8_t> image; // the floating piece as it was drawn
-    void Lift(GAME *gp) {
-        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
-        if (!on) return;
-        x = user_x0 - 16;
-        y = user_y0 - 15;
-        image.resize(imagesize(x, y, x + 32, y + 30));
-        HideMouse();
-        getimage(x, y, x + 32, y + 30, image.data());
-        putimage(x, y, temp_image, 0);
-        ShowMouse();
-    }
-    void Drop() {
-        if (!on) return;
-        HideMouse();
-        getimage(x, y, x + 32, y + 30, temp_image);
-        putimage(x, y, image.data(), 0);
-        ShowMouse();
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // are malformed or name games the client cannot hold.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -193,6 +194,7 @@ TEST_F(Tracking, WithoutALoginNameTheUserIsAsked) {
         Answer(answer);
         network_f = ScriptedPoll;
         status_seen.clear();
+        server_closes = true;
         Feed("Game 12 alice vs bob created. 0 - 600 600 0 1500 1600 0\n");
         EXPECT_STREQ(my_name, answer == 'Y' ? "alice" : "bob");
         EXPECT_EQ(login, 5);
@@ -202,10 +204,15 @@ TEST_F(Tracking, WithoutALoginNameTheUserIsAsked) {
         EXPECT_EQ(Line(0), std::string("Your name is  ") + my_name + "  now.");
         EXPECT_EQ(Colour(0), 11);
         EXPECT_EQ(Line(1), "XQCLIENT did not catch your login name from XQNT!");
-        // The reader stayed out while the line was being handled, and is back afterwards.
+        // The reader stayed out while the line was being handled, and is back afterwards: the
+        // server's closing meanwhile is found by the next poll.
         ASSERT_FALSE(status_seen.empty());
         for (int s : status_seen) EXPECT_EQ(s, 1);
         EXPECT_EQ(network_status, 0);
+        GetInput();
+        EXPECT_EQ(network_status, 1);
+        network_status = 0;
+        server_closes = false;
         network_f = nullptr;
     }
 }
@@ -220,7 +227,8 @@ TEST_F(Tracking, MovesAreTakenInOrderWithTheirClocks) {
     EXPECT_EQ(gp->total_xqnt_no, 1);
     EXPECT_EQ(gp->xqnt_state[Sq("E2")], cannon);
     EXPECT_EQ(gp->red_time, 590);
-    Feed(MoveLine(12, 1, "H2-E2", 500, 500)); // again: ignored
+    EXPECT_LE(std::abs(gp->timer - GameClockSeconds()), 1); // the clocks count from now on
+    Feed(MoveLine(12, 1, "H2-E2", 500, 500));               // again: ignored
     EXPECT_EQ(gp->total_xqnt_no, 1);
     EXPECT_EQ(gp->red_time, 590);
     // A clock below zero is kept as zero; the second square may be in either case.
