@@ -25,6 +25,7 @@
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
+#include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 
 namespace {
@@ -63,17 +64,6 @@ struct Cutter {
     }
     static void CopyCut(char *out, int cap, const char *s, int n);
 };
-
-// The longest length of at most limit bytes of s (n bytes) that ends on a character boundary.
-int WholeCharacters(const char *s, int n, int limit) {
-    int i = 0;
-    while (i < n) {
-        int w = (unsigned char)s[i] >= 0x80 ? 2 : 1;
-        if (i + w > limit || i + w > n) break;
-        i += w;
-    }
-    return i;
-}
 
 void Cutter::CopyCut(char *out, int cap, const char *s, int n) {
     int k = WholeCharacters(s, n, cap - 1);

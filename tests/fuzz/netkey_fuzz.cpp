@@ -5,7 +5,7 @@
 // The first byte of an input chooses the state and how the rest is cut into reads (as the
 // network poll delivers them, at most 512 bytes each). Every input starts with two games
 // held: game 12, played by alice (red) against bob, and game 5, observed. Questions are
-// answered yes.
+// answered yes; the "Game Over" question is asked for inputs whose length is a multiple of 8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     AllocateGames();
     ClientTerminal(1);
     std::string answers;
-    for (int i = 0; i < 64; i++) answers += "type y\n";
+    // A question first waits for silence (a poll without input), then for its answer.
+    for (int i = 0; i < 8; i++) answers += "wait 0\ntype y\n";
     FILE *f = std::fopen(kAnswers, "w");
     if (!f) std::abort();
     std::fputs(answers.c_str(), f);
@@ -78,14 +79,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
+    // The games of the last input go and the two of this one come without being drawn.
+    show_game = 0;
     for (GAME *gp : game)
         if (gp && gp->use) FreeGame(gp);
-    plat::ScriptLoad(kAnswers);
-    network_f = nullptr;
-    GetInput(); // the poll that stands for the empty type-ahead
-    setup.prompt_game_over = 1;
     Hold(12, 1, "alice", "bob");
     Hold(5, 0, "carol", "dave");
+    show_game = 1;
+    plat::ScriptLoad(kAnswers);
+    // The "Game Over" question (asked after the reads) for one input in eight: it is slow.
+    setup.prompt_game_over = size % 8 == 0;
     uint8_t mode = data[0];
     static const int logins[4] = {-1, 1, 2, 5};
     login = logins[mode & 3];
