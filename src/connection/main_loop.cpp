@@ -20,6 +20,7 @@
 #include "devices/memio.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
@@ -130,6 +131,7 @@ void KeyEvent() {
 
 void Commander() {
     CountDownClocks();
+    EngineService();
     GetInput();
     if (user_click && setup.double_click) { // a piece in hand follows the pointer
         UserPlay();

@@ -39,9 +39,12 @@ void MouseMoveTo(int x, int y) {
 } // namespace detail
 
 namespace {
-int video_mode = 3;    // 0x12 graphics, 3 text
-int watched_fd = -1;   // the socket the input wait watches
-std::string clipboard; // the clipboard without a window
+int video_mode = 3;                  // 0x12 graphics, 3 text
+int watched_fd = -1;                 // the socket the input wait watches
+constexpr int kMaxWatchedPipes = 16; // child pipes the input wait watches at most
+int watched_pipes[kMaxWatchedPipes]; // those pipes
+int watched_pipe_count = 0;          // how many there are
+std::string clipboard;               // the clipboard without a window
 } // namespace
 
 bool Headless() {
@@ -189,15 +192,25 @@ void WatchSocket(int fd) {
     watched_fd = fd;
 }
 
+void WatchPipe(int fd, bool watch) {
+    int n = 0;
+    for (int i = 0; i < watched_pipe_count; i++)
+        if (watched_pipes[i] != fd) watched_pipes[n++] = watched_pipes[i];
+    watched_pipe_count = n;
+    if (watch && fd >= 0 && n < kMaxWatchedPipes) watched_pipes[watched_pipe_count++] = fd;
+}
+
 bool detail::WaitSocket(int ms) {
     if (ms <= 0) return false;
-    if (watched_fd < 0) {
+    pollfd p[1 + kMaxWatchedPipes];
+    nfds_t n = 0;
+    if (watched_fd >= 0) p[n++] = {watched_fd, POLLIN, 0};
+    for (int i = 0; i < watched_pipe_count; i++) p[n++] = {watched_pipes[i], POLLIN, 0};
+    if (n == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return false;
     }
-    pollfd p{watched_fd, POLLIN, 0};
-    int n = poll(&p, 1, ms);
-    return n > 0;
+    return poll(p, n, ms) > 0;
 }
 
 void WaitIdle(int ms) {

@@ -69,7 +69,7 @@ void PrinterIdle();
 
 // ---- Watched socket ----
 
-// Waits up to ms for the watched socket to become readable; true when it is.
+// Waits up to ms for the watched socket or a watched pipe to become readable; true when one is.
 bool WaitSocket(int ms);
 
 } // namespace plat::detail
