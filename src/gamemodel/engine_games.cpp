@@ -291,7 +291,7 @@ void StopComputer(int b, bool say) {
     GAME *gp = game[b];
     if (gp && gp->use != 0 && gp->type == kComputerType) {
         gp->type = (int8_t)c.old_type;
-        if (gp->use >= 2) ShowGameHeader(gp);
+        if (gp->use >= 2) ShowGame(gp); // the header names the type
         ShowGameStatus(gp, 1);
         if (say) ArgHis(kAnalysisColour, "Game %d: the computer stops playing.", -gp->game);
     }
@@ -572,7 +572,7 @@ int SetComputer(GAME *gp, int side) {
         }
         c.old_type = gp->type;
         gp->type = kComputerType;
-        if (gp->use >= 2) ShowGameHeader(gp);
+        if (gp->use >= 2) ShowGame(gp); // the header names the type
         ShowGameStatus(gp, 1);
     }
     c.side = side;

@@ -126,7 +126,7 @@ void OptionLine(ENGINE *e, const char *p) {
 // The handshake is over: the variant, the options of the settings, then "isready".
 void SendOptions(ENGINE *e) {
     if (e->variant_option && !e->variant_xiangqi) {
-        Fail(e, "The engine does not play xiangqi (its UCI_Variant has no xiangqi).");
+        Fail(e, "The engine does not play xiangqi.");
         return;
     }
     if (e->variant_option && !Write(e, "setoption name UCI_Variant value xiangqi\n")) return;
