@@ -546,6 +546,10 @@ int AnalysisOn(int h) {
     return h >= 0 && h < kHalves && analysis[h].on;
 }
 
+int AnalysisLines(int h) {
+    return AnalysisOn(h) ? analysis[h].lines : 0;
+}
+
 int SetComputer(GAME *gp, int side) {
     if (!gp || gp->board_no < 0 || gp->board_no >= kMaxGames) return 0;
     const int b = gp->board_no;

@@ -41,6 +41,8 @@ void EngineIo();
 int SetAnalysis(int half, int on);
 // 1 while the analysis of half is on.
 int AnalysisOn(int half);
+// Lines the analysis of half has shown for the position it follows (as of the last pass).
+int AnalysisLines(int half);
 // Makes the computer play side (0 black, 1 red) in the local game gp, -1 stops it; 1 when
 // done (a server game is refused with a message).
 int SetComputer(GAME *gp, int side);
