@@ -99,6 +99,35 @@ TEST_F(EngineGames, TheAnalysisFollowsTheStepsAndTheScoreIsRedsView) {
     EXPECT_EQ(HistoryCount("R d"), 2);
 }
 
+// The last position command the engine was sent.
+std::string LastPosition() {
+    const std::string log = EngineLog();
+    const size_t at = log.rfind("position ");
+    return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+}
+
+TEST_F(EngineGames, TheAnalysisFollowsAServerGameAsTheUserWatchesIt) {
+    UseFakeEngine("normal");
+    GAME *gp = OpenLocalGame();
+    gp->type = 0; // observed on the server
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 +15"); }, 5));
+    ForwardMove(gp, MoveOf(gp, "H2-E2"), 1); // the server's move
+    ASSERT_TRUE(ServeUntil([] { return LastPosition() == kStart + " moves h3e3"; }, 5))
+        << LastPosition();
+    // The user steps back; the server moves meanwhile: the shown position is analysed.
+    BackwardMove(gp, -1);
+    ASSERT_TRUE(ServeUntil([] { return LastPosition() == kStart; }, 5)) << LastPosition();
+    MOVE horse{gp->xqnt_state[7], 7, 0, 24};
+    ForwardMove(gp, horse, 1);
+    Serve(0.3);
+    EXPECT_EQ(LastPosition(), kStart);
+    // Back at the server's position.
+    ToHere(gp, gp->xqnt_entry_now);
+    ASSERT_TRUE(ServeUntil([] { return LastPosition() == kStart + " moves h3e3 h10g8"; }, 5))
+        << LastPosition();
+}
+
 TEST_F(EngineGames, PositionsWithoutAMoveOrWithoutAKing) {
     UseFakeEngine("normal");
     // Black is mated: the client says so without asking the engine.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -384,11 +386,23 @@ TEST_F(UciSession, TheEngineGetsOnlyItsPipes) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     ASSERT_EQ(EngineStart(&e, (std::string(XQ_FAKE_ENGINE) + " normal").c_str(), nullptr, 0, 5000),
               1);
-    int fds = 0;
+    // Its descriptors (the engine's own start-up may open and close some meanwhile).
+    std::set<std::string> links;
+    std::string fd012;
     for (const auto &d :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(e.child.pid) + "/fd"))
-        fds += d.path().filename() != "." && d.path().filename() != "..";
-    EXPECT_EQ(fds, 3);
+         std::filesystem::directory_iterator("/proc/" + std::to_string(e.child.pid) + "/fd")) {
+        std::error_code ec;
+        const std::string link = std::filesystem::read_symlink(d.path(), ec).string();
+        links.insert(link);
+        const std::string name = d.path().filename().string();
+        if (name.size() == 1 && name[0] <= '2') fd012 += name + "=" + link.substr(0, 5) + " ";
+    }
+    for (int fd : sv) {
+        struct stat st {};
+        ASSERT_EQ(fstat(fd, &st), 0);
+        EXPECT_EQ(links.count("socket:[" + std::to_string(st.st_ino) + "]"), 0u);
+    }
+    EXPECT_EQ(fd012, "0=pipe: 1=pipe: 2=/dev/ ");
     close(sv[0]);
     close(sv[1]);
 }
