@@ -4,79 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "chinesetext/history.h"
 #include "common/child_process.h"
-#include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/engine_games.h"
 #include "gamemodel/fen.h"
-#include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
 #include "platform/platform.h"
-#include "printsetup/printer_fonts.h"
-#include "printsetup/setup_record.h"
-#include "shared/pubvar.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-bool in_temp = false;
-} // namespace
-
 void ResetEngineTests() {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        plat::script_end = [] {}; // no event script: the polls find no input
-        InitGraph();
-        AllocateHistory();
-        AllocateGames();
-    }
     EndEngines();
-    if (in_temp) LeaveTempDir();
-    EnterTempDir();
-    in_temp = true;
-    fs::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
-    SaveLoadResetSetup(-1);
-    setup.cursor_color = 12;
-    ReadMoveFont(14, 0, setup.board_font);
-    for (GAME *gp : game) {
-        std::free(gp->remark);
-        std::memset(gp, 0, sizeof(GAME));
-    }
-    total_game = 0;
-    lg = rg = new_gp = gb_game = note_gp = nullptr;
-    show_game = 1;
-    game_date[0] = 0;
-    GetScreenFlag();
-    for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
-    offset_oh = 0;
-    no_echo_string = 0;
-    last_line_has_data = 0;
-    std::strcpy(my_name, "tester");
-    network_f = nullptr;
-    InitialGameButton();
-    setfillstyle(1, 0);
-    bar(0, 0, MaxX, MaxY);
-    SetFullRange();
+    ResetBoards();
     SetXY(500, 200);
-    pressed = 0;
-    asc_button = nullptr;
-    input_key = 0;
+    last_line_has_data = 0;
 }
 
 void LeaveEngineTests() {
     EndEngines();
-    if (in_temp) LeaveTempDir();
-    in_temp = false;
+    LeaveBoards();
 }
 
 std::string FakeEngineCommand(const std::string &mode, const std::string &log) {
@@ -135,9 +89,7 @@ int HistoryCount(const std::string &text) {
 }
 
 GAME *OpenLocalGame() {
-    GAME *gp = CreateEditGame(1);
-    EXPECT_NE(gp, nullptr);
-    return gp;
+    return OpenGame();
 }
 
 GAME *OpenFenGame(const char *fen) {
@@ -159,11 +111,4 @@ MOVE MoveOf(const GAME *gp, const char *text) {
     const int f = 9 * ('9' - text[1]) + (text[0] - 'A');
     const int t = 9 * ('9' - text[4]) + (text[3] - 'A');
     return MOVE{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t};
-}
-
-int CountColour(int x1, int y1, int x2, int y2, int c) {
-    int n = 0;
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) n += getpixel(x, y) == c;
-    return n;
 }

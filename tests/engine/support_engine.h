@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "boards/support_boards.h"
 #include "gamemodel/game_record.h"
 
-// Graphics (headless), the history, the settings' defaults, the piece glyphs and the five
-// records, all free; every engine ended; the current directory a fresh temporary one.
+// Every engine ended, then the boards as the board tests reset them (ResetBoards: graphics,
+// history, settings, glyphs, five free records, a fresh temporary directory), the pointer
+// over the right half.
 void ResetEngineTests();
-// Ends every engine and leaves the temporary directory of ResetEngineTests.
+// Ends every engine and leaves the temporary directory.
 void LeaveEngineTests();
 
 // Writes engine.cfg: the scripted engine in mode (logging to engine.log in the current
@@ -45,5 +47,3 @@ GAME *OpenLocalGame();
 GAME *OpenFenGame(const char *fen);
 // The move of square text "H2-E2" in gp's shown position.
 MOVE MoveOf(const GAME *gp, const char *text);
-// Pixels of colour c in the box.
-int CountColour(int x1, int y1, int x2, int y2, int c);
