@@ -171,20 +171,33 @@ void DrawMarks(int h) {
 
 // ---- The analysis line ----
 
+// True when history line i is the text of an analysis line.
+bool IsLine(int i, const char *text) {
+    const SCREEN &l = output_history[i];
+    return text[0] && l.c == kAnalysisColour && l.len == std::strlen(text) &&
+           std::strcmp(l.s, text) == 0;
+}
+
 // Shows the line of half h: in place of its previous line while that is still the newest line
-// of the history, else as a new line.
+// of the history (or the one before it, under the other half's line), else as a new line.
 void ShowAnalysisLine(int h, const char *text) {
     ANALYSIS &a = analysis[h];
     if (!output_history) AllocateHistory();
-    SCREEN &newest = output_history[kHistoryLines - 1];
-    const size_t len = std::strlen(text);
-    const bool replace = a.line[0] && !last_line_has_data && newest.c == kAnalysisColour &&
-                         newest.len == std::strlen(a.line) && std::strcmp(newest.s, a.line) == 0;
-    if (replace) {
-        std::memcpy(newest.s, text, len + 1);
-        newest.len = (uint16_t)len;
-        if (offset_oh == 0) ShowWindowRow(OH - 1);
-        plat::HistoryLineStored(newest.s);
+    const int newest = kHistoryLines - 1;
+    int at = -1;
+    if (!last_line_has_data) {
+        if (IsLine(newest, a.line))
+            at = newest;
+        else if (IsLine(newest - 1, a.line) && IsLine(newest, analysis[1 - h].line))
+            at = newest - 1;
+    }
+    if (at >= 0) {
+        SCREEN &l = output_history[at];
+        const size_t len = std::strlen(text);
+        std::memcpy(l.s, text, len + 1);
+        l.len = (uint16_t)len;
+        if (offset_oh == 0) ShowWindowRow(OH - 1 - (newest - at));
+        plat::HistoryLineStored(l.s);
     } else {
         InsertHistory(text, kAnalysisColour);
     }

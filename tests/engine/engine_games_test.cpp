@@ -154,6 +154,9 @@ TEST_F(EngineGames, BothHalvesAndTheHalfFollowsItsGame) {
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil(
         [] { return HistoryCount("L d2 -15") == 1 && HistoryCount("R d2 +15") == 1; }, 5));
+    // Each half keeps one line at the bottom, redrawn in place.
+    EXPECT_EQ(HistoryCount("L d"), 1);
+    EXPECT_EQ(HistoryCount("R d"), 1);
     // The right half shows another game: its analysis follows.
     ForwardMove(right, MoveOf(right, "H0-G2"), 0);
     ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 -15"); }, 5));
