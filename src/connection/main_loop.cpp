@@ -21,6 +21,7 @@
 #include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
@@ -152,6 +153,7 @@ void KeyEvent() {
 
 void Commander() {
     CountDownClocks();
+    EngineService();
     GetInput();
     if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
