@@ -12,6 +12,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/game_lines.h"
+#include "connection/game_text_reader.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
 #include "devices/graph.h"

@@ -1,5 +1,6 @@
-// Stand-ins for the routines that take the game transfer and the game text over; each shows
-// its lines as ordinary server text and closes its line group, until the routine is built.
+// Stand-ins for the routines of the game transfer between players; each shows its lines as
+// ordinary server text, until the transfer is built. (The server's games are followed in
+// game_tracking.cpp, the game text is read in send_file.cpp.)
 #include "connection/game_lines.h"
 
 #include "chinesetext/history.h"
@@ -8,19 +9,6 @@
 char from_player[17];
 unsigned send_no = 0;
 
-namespace {
-// A line group's first line, shown as any "word: " line is; the lines after it then go
-// through the line reader as ordinary lines.
-void ShowAndClose(char *text) {
-    InsertHistory(text, 7);
-    read_game = -1;
-    game_func = nullptr;
-}
-} // namespace
-
-void SendFile(char *s) {
-    ShowAndClose(s);
-}
 void SendRecord() {
     send_no = 0;
 }

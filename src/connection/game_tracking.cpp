@@ -5,18 +5,18 @@
 // Every field of a server line is read with bounds: names into their fields, numbers within
 // a range; a line whose fields do not read is shown and changes nothing.
 #include "connection/game_tracking.h"
+#include "connection/game_text_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
-#include "devices/graph.h"
+#include "connection/server_move.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
@@ -189,48 +189,6 @@ GAME *FindServerGame(long n) {
     return n >= 1 && n <= kMaxServerGame ? FindGame((int)n) : nullptr;
 }
 
-// ---- Square text ----
-
-bool SquareAt(char file, char digit, uint8_t *square) {
-    if (file >= 'a' && file <= 'i') file = (char)(file - 'a' + 'A');
-    if (file < 'A' || file > 'I' || digit < '0' || digit > '9') return false;
-    *square = (uint8_t)((9 - (digit - '0')) * 9 + (file - 'A'));
-    return true;
-}
-
-// A server move "H2-E2": the first letter upper case, the second either case; nothing after
-// it but a blank or the end.
-bool ReadSquareMove(const char *text, MOVE *m) {
-    if (!text) return false;
-    for (int i = 0; i < 5; i++)
-        if (!text[i]) return false;
-    if (text[0] < 'A' || text[0] > 'I' || text[2] != '-') return false;
-    uint8_t from, to;
-    if (!SquareAt(text[0], text[1], &from) || !SquareAt(text[3], text[4], &to)) return false;
-    if (text[5] != 0 && !IsBlank(text[5])) return false;
-    if (m) *m = MOVE{0, from, 0, to};
-    return true;
-}
-
-bool IsUndo(const char *text) {
-    return std::strcmp(text, "undo") == 0;
-}
-
-// The board a server move of gp is applied to: the server's for a live game, else the shown.
-const uint8_t *MoveBoard(const GAME *gp) {
-    return gp->type <= 1 ? gp->xqnt_state : gp->state;
-}
-
-// A move text that XQNTMove applies: "undo", or a move of a piece to another square.
-bool Applies(const GAME *gp, const char *text, MOVE *m = nullptr) {
-    if (IsUndo(text)) return true;
-    MOVE move;
-    if (!ReadSquareMove(text, &move) || move.f_pos == move.t_pos) return false;
-    if (MoveBoard(gp)[move.f_pos] == 0) return false;
-    if (m) *m = move;
-    return true;
-}
-
 // ---- The user's moves in flight ----
 
 // A move of the user's sent to the server and shown, not yet counted as a server event.
@@ -270,7 +228,7 @@ bool SettlePending(GAME *gp, const char *text) {
     PendingMove *p = PendingOf(gp);
     if (!p) return true;
     MOVE m;
-    if (ReadSquareMove(text, &m) && m.f_pos == p->move.f_pos && m.t_pos == p->move.t_pos) {
+    if (ReadServerMove(text, &m) && m.f_pos == p->move.f_pos && m.t_pos == p->move.t_pos) {
         p->gp = nullptr;
         gp->total_xqnt_no++;
         ShowGameStatus(gp, 1);
@@ -279,71 +237,6 @@ bool SettlePending(GAME *gp, const char *text) {
     RollBack(p);
     return true;
 }
-
-// ---- Take-backs ----
-
-// The server takes its last move back. The server's cursor is what counts: at its start
-// there is nothing to take back (the event still counts); the shown position goes back too
-// only when it stands at the server's.
-void ServerTakeBack(GAME *gp) {
-    if (gp->xqnt_no <= 0 || gp->xqnt_entry_now <= 0) {
-        gp->total_xqnt_no++;
-        return;
-    }
-    if (gp->entry_now == gp->xqnt_entry_now && gp->hand_no > 0) {
-        BackwardMove(gp, 1);
-        return;
-    }
-    int c = gp->xqnt_entry_now;
-    MOVE m = gp->entry[c].move;
-    gp->total_xqnt_no++;
-    gp->xqnt_entry_now = (int16_t)PreviousMove(gp, c - 1);
-    gp->xqnt_no--;
-    gp->xqnt_state[m.f_pos] = m.f_pce;
-    gp->xqnt_state[m.t_pos] = m.t_pce;
-    if (gp->use != 1) ScrollBar(gp);
-}
-
-// A take-back in a game that does not follow the server (looked at, read from text): the
-// shown position goes back one move, leaving a variation's bookkeeping when it steps out of
-// one.
-void StepBack(GAME *gp) {
-    if (gp->hand_no <= 0) return;
-    int m = gp->entry_now;
-    if (m > 1 && IsBegin(gp->entry[m - 1])) {
-        int hand = gp->hand_no;
-        ChangeBranch(gp, m, -1);
-        gp->hand_no = (int16_t)hand;
-        gp->entry_now = (int16_t)m;
-    }
-    BackwardMove(gp, -1);
-}
-
-// The piece the user carries over gp's board: lifted off while a server move is drawn under
-// it, then put back as it was, over the screen as the move left it.
-struct Carried {
-    bool on = false;
-    int x = 0, y = 0;
-    std::vector<uint8_t> image; // the floating piece as it was drawn
-    void Lift(GAME *gp) {
-        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
-        if (!on) return;
-        x = user_x0 - 16;
-        y = user_y0 - 15;
-        image.resize(imagesize(x, y, x + 32, y + 30));
-        HideMouse();
-        getimage(x, y, x + 32, y + 30, image.data());
-        putimage(x, y, temp_image, 0);
-        ShowMouse();
-    }
-    void Drop() {
-        if (!on) return;
-        HideMouse();
-        getimage(x, y, x + 32, y + 30, temp_image);
-        putimage(x, y, image.data(), 0);
-        ShowMouse();
-    }
-};
 
 // ---- The ends of games ----
 
@@ -356,10 +249,7 @@ void KeepEnded(GAME *gp) {
     gp->type = 2;
     if (gp->game > 0) gp->game = (int8_t)-gp->game;
     if (PendingMove *p = PendingOf(gp)) p->gp = nullptr;
-    Carried carried;
-    carried.Lift(gp);
-    ShowGame(gp);
-    carried.Drop();
+    ShowGameKeepingCarried(gp);
     ShowGameStatus(gp, 1);
 }
 
@@ -440,13 +330,13 @@ void MoveLine(GAME *gp, long count, Cutter rest) {
         !NextNumber(rest, -kMaxRating, kMaxRating, &black_rating) ||
         !NextNumber(rest, 0, kMaxCount, &observers))
         return;
-    if (!IsUndo(move) && !ReadSquareMove(move, nullptr)) {
+    if (std::strcmp(move, "undo") != 0 && !ReadServerMove(move, nullptr)) {
         XQNTMove(gp, move); // says what is wrong; nothing changes
         return;
     }
     // The user's move in flight is confirmed, or taken back before this event.
     const bool apply = SettlePending(gp, move);
-    if (apply && !Applies(gp, move)) {
+    if (apply && !MoveApplies(gp, move)) {
         XQNTMove(gp, move);
         return;
     }
@@ -476,52 +366,9 @@ void GroupEvent(GAME *gp, long count, const char *move) {
     if (SettlePending(gp, move)) XQNTMove(gp, move);
 }
 
-// The last hard-coded handicap names: the squares they empty.
-struct Handicap {
-    const char *name;
-    int squares[2];
-};
-constexpr Handicap kHandicaps[] = {{"KNIGHT", {82, -1}}, {"TWO-KNIGHTS", {82, 88}}};
-
-// Applies one server move or take-back to gp (the work of XQNTMove).
-void Apply(GAME *gp, const char *move) {
-    if (IsUndo(move)) {
-        if (gp->type <= 1)
-            ServerTakeBack(gp);
-        else
-            StepBack(gp);
-        ShowGameStatus(gp, 1);
-        return;
-    }
-    MOVE m;
-    if (!Applies(gp, move, &m)) {
-        ArgHis(12, "This move may be wrong: %s", move);
-        Beep();
-        return;
-    }
-    ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
-    ShowGameStatus(gp, 1);
-}
-
 } // namespace
 
 // ---- Public routines ----
-
-int isnumber(const char *text) {
-    if (!text) return 0;
-    for (; *text; text++)
-        if (*text < '0' || *text > '9') return 0;
-    return 1;
-}
-
-char *SkipBlank(char *text) {
-    while (*text == ' ' || *text == '\t') text++;
-    return text;
-}
-const char *SkipBlank(const char *text) {
-    while (*text == ' ' || *text == '\t') text++;
-    return text;
-}
 
 void DealGame(char *line) {
     InsertHistory(line, 7);
@@ -594,12 +441,14 @@ void ObserveGame(char *line) {
         GameHead h;
         const char *t;
         int n;
+        // A line that names no game, or does not read, is shown; the group closes.
         if (!StartsWith(line, "Game ")) {
             InsertHistory(line, 12);
             read_game = -1;
             return;
         }
         if (!h.Read(c) || !h.numbered || !c.Next(&t, &n)) {
+            InsertHistory(line, 12);
             read_game = -1;
             return;
         }
@@ -607,6 +456,7 @@ void ObserveGame(char *line) {
             const char *dot = std::strchr(t, '.');
             Announcement a;
             if (!dot || !a.Read(Cutter{dot + 1})) {
+                InsertHistory(line, 12);
                 read_game = -1;
                 return;
             }
@@ -650,15 +500,17 @@ void LookGame(char *line) {
             InsertHistory(line, 7);
             return;
         }
+        // "Game: RED.BLACK. NUMBER"; a line that does not read so is shown.
         const char *p = SkipBlank(line + 5);
         const char *dot1 = std::strchr(p, '.');
-        if (!dot1) return;
-        const char *dot2 = std::strchr(dot1 + 1, '.');
-        if (!dot2) return;
-        Cutter c{dot2 + 1};
+        const char *dot2 = dot1 ? std::strchr(dot1 + 1, '.') : nullptr;
+        Cutter c{dot2 ? dot2 + 1 : ""};
         const char *s;
         int n;
-        if (!c.Next(&s, &n) || !AllDigits(s, n)) return;
+        if (!dot2 || !c.Next(&s, &n) || !AllDigits(s, n)) {
+            InsertHistory(line, 7);
+            return;
+        }
         long number;
         if (!ReadNumber(s, n, 1, kMaxServerGame, &number)) {
             GameNotFound();
@@ -704,43 +556,6 @@ void LookGame(char *line) {
         return;
     }
     XQNTMove(global_gp, move);
-}
-
-int OddsKnight(char *line, GAME *gp, int redraw) {
-    if (!StartsWith(line, "ODDS") || (line[4] && !IsBlank(line[4]))) return 0;
-    Cutter c{line + 4};
-    const char *s;
-    int n;
-    if (!c.Next(&s, &n)) return 1;
-    line[s - line + n] = 0; // the line ends after the handicap's name
-    if (!gp) return 1;
-    // Only a game without moves is set up again: a refreshed handicap game is left alone.
-    bool fresh = gp->total_entry <= 2 && gp->hand_no == 0 && gp->xqnt_no == 0 &&
-                 gp->total_xqnt_no == 0 && !gp->middle_end;
-    for (const Handicap &h : kHandicaps) {
-        if (!TokenIs(s, n, h.name) || !fresh) continue;
-        for (int sq : h.squares) {
-            if (sq < 0) continue;
-            gp->state[sq] = 0;
-            gp->xqnt_state[sq] = 0;
-        }
-        gp->middle_end = 1;
-        for (int k = 0; k < 33; k++) gp->piece_pos[k] = 90;
-        for (int sq = 0; sq < 90; sq++)
-            if (gp->state[sq] > 0 && gp->state[sq] <= 32)
-                gp->piece_pos[gp->state[sq]] = (uint8_t)sq;
-        if (redraw) DrawGame(gp);
-    }
-    return 1;
-}
-
-void XQNTMove(GAME *gp, const char *move) {
-    if (!gp) return;
-    Carried carried;
-    carried.Lift(gp);
-    if (!gp->read_game_from_server) ShowTime(gp);
-    Apply(gp, move);
-    carried.Drop();
 }
 
 void AskGameOver() {

@@ -1,7 +1,9 @@
 // Interface of the tracking of the server's games: the "Game " lines, the look, observe, moves
-// and refresh line groups, one server move, handicap lines, and the user's own moves sent.
+// and refresh line groups, the user's own moves sent, and the questions of the main loop. (One
+// server move and the handicap lines: server_move.h.)
 #pragma once
 
+#include "connection/server_move.h"
 #include "gamemodel/game_record.h"
 
 // A line that begins "Game ": a game created, a move or take-back, a game's end.
@@ -11,16 +13,6 @@ void DealGame(char *line);
 void LookGame(char *line);
 void ObserveGame(char *line);
 void MovesRefreshRestart(char *line);
-// Applies one server move in square text ("H2-E2") or "undo" to the game.
-void XQNTMove(GAME *gp, const char *move);
-// Acts on a handicap line ("ODDS KNIGHT", "ODDS TWO-KNIGHTS"); 1 when the line is one (it is
-// then cut after the handicap's name), else 0. Acts only on a game without moves yet.
-int OddsKnight(char *line, GAME *gp, int redraw);
-// 1 when every character of text is a decimal digit (also for ""); 0 for null or otherwise.
-int isnumber(const char *text);
-// The text after its leading blanks and tabs.
-char *SkipBlank(char *text);
-const char *SkipBlank(const char *text);
 
 // Main loop: asks the "Game Over" questions of games that ended while lines were read.
 void AskGameOver();

@@ -26,7 +26,6 @@ int begin_pos = 0;
 int xqnt_ready = 0;
 int read_game = -1;
 void (*game_func)(char *line) = nullptr;
-GAME *global_gp = nullptr;
 int last_line_len = 0;
 
 namespace {

@@ -13,7 +13,6 @@ extern int begin_pos;       // class of the current line (see GetLine)
 extern int xqnt_ready;      // -1 from a server prompt until the next non-empty line, else 0
 extern int read_game;       // -1: no line group open; else lines handed to game_func so far
 extern void (*game_func)(char *line); // handler of the open line group, or null
-extern struct GAME *global_gp;        // the game record the open line group fills, or null
 extern int last_line_len;             // length of the incomplete line last shown before the login
 
 // Line classes (GetLine's result and begin_pos).

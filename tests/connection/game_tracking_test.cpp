@@ -14,6 +14,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
 #include "common/child_process.h"
+#include "connection/game_text_reader.h"
 #include "connection/game_tracking.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
@@ -607,10 +608,16 @@ TEST_F(Tracking, TheObserveGroup) {
     Feed("XQNT% observe: Game 14 carol vs dave removed from your observation list.\n");
     EXPECT_EQ(Line(0), "Game not found");
     EXPECT_EQ(Colour(0), 12);
-    Feed("XQNT% observe: You are not observing anything.\n");
-    EXPECT_EQ(Line(0), "You are not observing anything.");
-    EXPECT_EQ(Colour(0), 12);
-    EXPECT_EQ(read_game, -1);
+    // Answers that name no game, or do not read, are shown and close the group.
+    for (const char *first : {"You are not observing anything.", "Game 9 carol",
+                              "Game 9 carol vs dave added to your list. x"}) {
+        SCOPED_TRACE(first);
+        Feed(std::string("XQNT% observe: ") + first + "\n");
+        EXPECT_EQ(Line(0), first);
+        EXPECT_EQ(Colour(0), 12);
+        EXPECT_EQ(read_game, -1);
+    }
+    EXPECT_EQ(FindGame(9), nullptr);
 }
 
 TEST_F(Tracking, TheLookGroup) {
@@ -628,10 +635,14 @@ TEST_F(Tracking, TheLookGroup) {
     EXPECT_STREQ(gp->result, "Red checkmated (20 moves)");
     EXPECT_EQ(Line(1), "Date: 2026-12-23 Red checkmated (20 moves)");
     EXPECT_EQ(FindGame(7), nullptr); // never found by a server number
-    // A first line that is no game is shown; so are the lines after it.
-    Feed("XQNT% look: No such game: 99\n(1) H2-E2\n");
-    EXPECT_EQ(Line(1), "No such game: 99");
-    EXPECT_EQ(Line(0), "(1) H2-E2");
+    // A first line that is no game, or does not read, is shown; so are the lines after it.
+    for (const char *first : {"No such game: 99", "Game: carol.dave.", "Game: carol.dave 7"}) {
+        SCOPED_TRACE(first);
+        Feed(std::string("XQNT% look: ") + first + "\n(1) H2-E2\n");
+        EXPECT_EQ(Line(1), first);
+        EXPECT_EQ(Line(0), "(1) H2-E2");
+    }
+    EXPECT_EQ(total_game, 1);
 }
 
 TEST_F(Tracking, TheMovesAndRefreshGroupsFillAHeldGame) {

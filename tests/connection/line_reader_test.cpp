@@ -280,7 +280,7 @@ TEST_F(LineReader, ServerSetsThePrompt) {
 TEST_F(LineReader, LineGroupsAreHandedOver) {
     LoggedIn();
     // The game groups stay open for the game's lines up to the prompt; a first line that names
-    // no game is shown in red (the observe group then closes at once).
+    // no game is shown (the observe and sendfile groups then close at once).
     struct {
         const char *word;
         void (*handler)(char *);
@@ -288,22 +288,21 @@ TEST_F(LineReader, LineGroupsAreHandedOver) {
     } const groups[] = {{"look", LookGame, true},
                         {"observe", ObserveGame, false},
                         {"moves", MovesRefreshRestart, true},
-                        {"refresh", MovesRefreshRestart, true}};
+                        {"refresh", MovesRefreshRestart, true},
+                        {"sendfile", SendFile, false}};
     for (const auto &g : groups) {
         SCOPED_TRACE(g.word);
-        Feed(std::string("XQNT% ") + g.word + ": x\n");
+        Feed(std::string("XQNT% ") + g.word + ": Game 5 x\n");
         EXPECT_EQ(game_func, g.handler);
         EXPECT_EQ(read_game, g.stays_open ? 0 : -1);
+        EXPECT_EQ(Line(0), "Game 5 x");
         Feed("#bob:: hi\n");
         EXPECT_EQ(read_game, g.stays_open ? 1 : -1); // the group's handler had the line
+        if (!g.stays_open) {
+            EXPECT_EQ(Line(0), "#bob:: hi"); // an ordinary line again
+            EXPECT_EQ(Colour(0), 3);
+        }
     }
-    // Until the game text is read, "sendfile:" shows its first line as a word line's text and
-    // closes, so the lines after it are ordinary lines.
-    Feed("XQNT% sendfile: GAME x\n#bob:: hi\n");
-    EXPECT_EQ(Line(1), "GAME x");
-    EXPECT_EQ(Line(0), "#bob:: hi");
-    EXPECT_EQ(Colour(0), 3);
-    EXPECT_EQ(read_game, -1);
 }
 
 TEST_F(LineReader, OpenGroupTakesEveryLineUntilThePrompt) {
