@@ -9,7 +9,11 @@
 
 #include "common/child_process.h"
 #include "common/client_programs.h"
+#include "common/event_script.h"
+#include "connection/server_move.h"
 #include "gamelibrary/support_library.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/open_games.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +225,66 @@ TEST(BookManager, ChooseBookSwitchesBooksSkipsADamagedOneAndFillsAGap) {
     EXPECT_EQ(IndexBytes(0).size(), 51u + 62u * 2u);
     EXPECT_EQ(IndexBytes(2).size(), 51u + 62u);
     LeaveTempDir();
+}
+
+// Delete Moves on the board's own game: after the question the current move (the last one,
+// H9-G7) and the rest of its line go, the manager closes; saved afterwards, the book holds
+// the one move left.
+TEST(BookManager, DeleteMovesTakesTheCurrentMoveOfALocalGame) {
+    EnterTempDir();
+    PrepareClientDir();
+    const std::string s = kShots + "/delete-moves-";
+    std::string script = "waitfor Drive\nwait 5\nclick 317 470\nwait 5\n" + Drag("H2", "E2") +
+                         Drag("H9", "G7") + "click 490 9\nwait 5\nclick 566 330\nwait 5\nshot " +
+                         s + "1-question.png\nkey 0x1579\nwait 10\nshot " + s +
+                         "2-deleted.png\n"
+                         // saved into the empty slot of the new book
+                         "click 490 9\nwait 5\nclick 100 80\nclick 100 80\nwait 10\nend\n";
+    std::string path = WriteScript(fs::current_path().string(), script);
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    std::string text = ReadFile("book.000/game.000");
+    EXPECT_NE(text.find("START\r\nH2-E2\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("H9-G7"), std::string::npos) << text;
+    LeaveTempDir();
+}
+
+// Delete Moves without a board game, or with a game of the server (observed or played), is
+// refused with its message; the game keeps its moves and the manager stays open.
+TEST(BookManager, DeleteMovesIsRefusedWithoutABoardGameOrOnAServerGame) {
+    const struct {
+        const char *what;
+        int type; // -1: no board game
+    } cases[] = {{"none", -1}, {"observed", 0}, {"played", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGames();
+        GAME *gp = nullptr;
+        if (c.type >= 0) {
+            gp = CreateEditGame(1);
+            ASSERT_NE(gp, nullptr);
+            XQNTMove(gp, "H2-E2");
+            XQNTMove(gp, "H9-G7");
+            gp->type = (int8_t)c.type;
+            gp->game = 7;
+        }
+        const int entries = gp ? gp->total_entry : 0;
+        last_error[0] = 0;
+        fs::create_directories(kShots);
+        const std::string shot = kShots + "/delete-moves-refused-" + c.what + ".png";
+        // The refusal, then the question must not come: a 'y' would answer it.
+        ASSERT_EQ(LoadEvents("wait 2\nclick 566 330\nwait 3\nshot " + shot +
+                             "\nkey 0x1579\nwait 3\nclick 17 18\nwait 3\n"),
+                  "");
+        FileManager(gp, 0);
+        EXPECT_STREQ(last_error, "Error: No game board is specified or it is a playing game.");
+        if (gp) {
+            EXPECT_EQ(gp->total_entry, entries);
+        }
+        EXPECT_TRUE(fs::exists(shot));
+        LeaveTempDir();
+    }
 }
 
 } // namespace
