@@ -14,6 +14,8 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/open_games.h"
 #include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 
@@ -173,6 +175,13 @@ void DealLine(int r) {
         ShowPrompt(2);
         game_func = nullptr;
         InsertHistory("XQNT% ", 7);
+        // The answer is complete: no game of it is still arriving (one on its way to or from
+        // another player is, until the transfer ends).
+        for (GAME *gp : game)
+            if (gp && gp->use && gp->read_game_from_server && !gp->send && !gp->receive) {
+                gp->read_game_from_server = 0;
+                ScrollBar(gp);
+            }
         return;
     case kLoginLine:
         if (login != 1) {
