@@ -1,7 +1,7 @@
-// The book manager replayed in the client as a user works it (headless, an event script):
-// a game saved from the board into a new book, saved again into the next slot, both renamed
-// by typing, sorted, one deleted, the other loaded onto a board. The shots are kept in the
-// build tree for a look.
+// The book manager replayed in the client as a user works it (headless, event scripts): a
+// game saved from the board into a new book, saved again, renamed, sorted, deleted and loaded;
+// scrolling a long book; choosing books; deleting moves; translating files. The shots are kept
+// in the build tree for a look.
 #include <gtest/gtest.h>
 
 #include <filesystem>
