@@ -6,10 +6,6 @@
 void GameNote() {
     Beep();
 }
-// Replaced by the printed game layout when it is built.
-void PrintGame() {
-    Beep();
-}
 // Replaced by the game transfer between players when it is built.
 void SendGame() {
     Beep();
