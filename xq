@@ -56,30 +56,48 @@ do_init() {
     mkdir -p "$dir"
     local share="$BUILD/share/xqclient"
     [ -d "$share" ] || { echo "No build in $BUILD: run ./xq build first"; exit 1; }
+    # Files are copied under a name of their own and then renamed into place, so that two
+    # runs preparing the directory at once never meet half a file (nor fail on each other's).
+    local part="part.$$"
     # Data the client reads from its working directory (never overwriting the user's own).
     if [ -d "$top/data" ]; then
         for f in "$top"/data/*; do
             [ -e "$f" ] || continue
-            [ -e "$dir/$(basename "$f")" ] || cp "$f" "$dir/"
+            local to="$dir/$(basename "$f")"
+            if [ ! -e "$to" ]; then
+                cp "$f" "$to.$part"
+                mv -n "$to.$part" "$to"
+                rm -f "$to.$part"
+            fi
         done
     fi
     if [ -x "$top/tools/init-hook" ]; then "$top/tools/init-hook" "$dir" "$share"; fi
+    # The built files are copied (a link left by an older init is replaced), so that the
+    # directory keeps working when the checkout moves or its build is removed; each init
+    # brings them up to date with the build.
+    copy_built() {
+        cp "$1" "$2.$part"
+        mv -f "$2.$part" "$2"
+    }
     for f in "$share"/*; do
         [ -f "$f" ] || continue
-        ln -sf "$f" "$dir/$(basename "$f")"
+        copy_built "$f" "$dir/$(basename "$f")"
     done
     # The printer glyphs and the board picture are read from the working directory.
     for f in font.24 board40.40; do
-        [ -f "$dir/$f" ] || [ ! -f "$share/fonts/$f" ] || ln -sf "$share/fonts/$f" "$dir/$f"
+        [ -f "$share/$f" ] || [ ! -f "$share/fonts/$f" ] || copy_built "$share/fonts/$f" "$dir/$f"
     done
     if [ -d "$share/fonts" ]; then
-        # path.et holds at most 79 characters: a longer directory is reached through a link.
-        local fonts="$share/fonts"
-        if [ ${#fonts} -gt 79 ]; then
-            ln -sfn "$fonts" "$dir/fonts"
-            fonts=fonts
-        fi
-        printf '%s\n' "$fonts" > "$dir/path.et"
+        # The fonts go to DIR/fonts, and path.et names that directory relative to DIR (the
+        # client's current directory), well within the 79 characters path.et holds.
+        [ -L "$dir/fonts" ] && rm -f "$dir/fonts"
+        mkdir -p "$dir/fonts"
+        for f in "$share"/fonts/*; do
+            [ -f "$f" ] || continue
+            copy_built "$f" "$dir/fonts/$(basename "$f")"
+        done
+        printf '%s\n' fonts > "$dir/path.et.$part"
+        mv -f "$dir/path.et.$part" "$dir/path.et"
     fi
     echo "Working directory ready: $dir"
 }
@@ -122,18 +140,22 @@ listening() {
     (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null
 }
 
-# Starts xqntd at HOST PORT with the users file and the log in DIR, waits until it listens,
-# and stops it when this script ends.
-server_pid=
-start_server() {
-    local host=$1 port=$2 dir=$3 log=$3/xqntd.log
-    "$BUILD/xqntd" --bind "$host" --port "$port" --users "$dir/xqntd.users" >"$log" 2>&1 &
-    server_pid=$!
-    trap stop_server EXIT
-    trap 'exit 130' INT TERM HUP
+# Makes sure a local server listens at 127.0.0.1 PORT: when none does, starts xqntd there
+# with the users file and the log in DIR, in a session of its own (a Ctrl-C or a closed
+# terminal of this script does not reach it), and waits until it listens. The server serves
+# every client that comes and stops by itself once no client has been connected for a few
+# seconds, so it stays while any client of any ./xq run uses it.
+SERVER_IDLE_SECONDS=3
+local_server() {
+    local port=$1 dir=$2 log=$2/xqntd.log
+    listening 127.0.0.1 "$port" && return 0
+    setsid "$BUILD/xqntd" --bind 127.0.0.1 --port "$port" --users "$dir/xqntd.users" \
+        --idle-exit "$SERVER_IDLE_SECONDS" >"$log" 2>&1 </dev/null &
     local tries=0
     until grep -q '^xqntd: listening on' "$log" 2>/dev/null; do
-        if ! kill -0 "$server_pid" 2>/dev/null || [ $tries -ge 200 ]; then
+        # Another ./xq run may have started its server at the same moment.
+        if listening 127.0.0.1 "$port"; then return 0; fi
+        if [ $tries -ge 200 ]; then
             echo "xqntd did not start; its log ($log):"
             cat "$log"
             exit 1
@@ -142,12 +164,31 @@ start_server() {
         sleep 0.05
     done
 }
-stop_server() {
-    if [ -n "$server_pid" ]; then
-        kill -TERM "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-        server_pid=
-    fi
+
+# The index of the first argument whose first four letters are WORD in any case (as the
+# client reads its keywords), leaving out the pair at index SKIP (-1: none), or -1.
+keyword_index() {
+    local word=$1 skip=$2 i=0 a
+    shift 2
+    for a in "$@"; do
+        a=${a:0:4}
+        if [ "$skip" -lt 0 ] || [ "$i" -lt "$skip" ] || [ "$i" -gt $((skip + 1)) ]; then
+            if [ "${a^^}" = "$word" ]; then
+                echo "$i"
+                return
+            fi
+        fi
+        i=$((i + 1))
+    done
+    echo -1
+}
+
+# The index of the NAME pair of the arguments as the client takes it (a NAME that is the last
+# argument is no pair), or -1.
+name_pair() {
+    local n
+    n=$(keyword_index NAME -1 "$@")
+    if [ "$n" -ge 0 ] && [ $((n + 1)) -lt $# ]; then echo "$n"; else echo -1; fi
 }
 
 cmd=${1:-help}
@@ -183,19 +224,40 @@ case "$cmd" in
         do_init "$@"
         ;;
     run)
+        # A password given as "PASS secret" must not stay in the list of processes: the script
+        # starts itself again at once with the password in XQNT_PASSWORD instead.
+        args=("$@")
+        p=$(keyword_index PASS "$(name_pair "$@")" "$@")
+        if [ "$p" -ge 0 ] && [ $((p + 1)) -lt ${#args[@]} ]; then
+            export XQNT_PASSWORD=${args[$((p + 1))]}
+            exec "$BASH" "$top/xq" run "${args[@]:0:$p}" "${args[@]:$((p + 2))}"
+        fi
+        # The password goes to the client only, not to the builds or the server.
+        password_given=${XQNT_PASSWORD+yes}
+        password=${XQNT_PASSWORD-}
+        unset XQNT_PASSWORD
         need_packages
-        do_build
+        [ -f "$BUILD/CMakeCache.txt" ] ||
+            cmake -S "$top" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake --build "$BUILD" -j "$JOBS" --target xqclient xqntd mkdata_run
         home=${XQ_HOME:-$HOME/.local/share/xqclient}
         do_init "$home" >/dev/null
         cd "$home"
-        # No arguments: play on the local server (started here unless one listens already).
-        # "-NAME" (offline) and every other argument list go to the client unchanged.
-        if [ $# -eq 0 ]; then
-            if ! listening 127.0.0.1 5555; then start_server 127.0.0.1 5555 "$home"; fi
-            set -- 127.0.0.1 5555
+        # Nothing but a login name (NAME ...): play on the local server at 127.0.0.1, port
+        # XQ_PORT (5555), started here unless one listens already. "-NAME" (offline) and every
+        # other argument list go to the client unchanged.
+        n=$(name_pair "$@")
+        if [ $# -eq 0 ] || { [ "$n" -ge 0 ] && [ $# -eq 2 ]; }; then
+            port=${XQ_PORT:-5555}
+            local_server "$port" "$home"
+            set -- "$@" 127.0.0.1 "$port"
         fi
         status=0
-        "$BUILD/xqclient" "$@" || status=$?
+        if [ -n "$password_given" ]; then
+            XQNT_PASSWORD=$password "$BUILD/xqclient" "$@" || status=$?
+        else
+            "$BUILD/xqclient" "$@" || status=$?
+        fi
         exit $status
         ;;
     bench)

@@ -1,7 +1,8 @@
 // The line reader's speed and the idle client's CPU:
 //  1. bytes a second through the line reader into the output history (drawn in the window)
 //     for a large stream of ordinary server lines, read 512 bytes at a time;
-//  2. the CPU a connected xqclient (headless) uses while it waits idle for 10 seconds.
+//  2. the CPU a connected xqclient (headless) uses while it waits idle for 10 seconds, and how
+//     often it wakes up meanwhile.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,6 +94,20 @@ double CpuSeconds(pid_t pid) {
     return (double)(v[10] + v[11]) / (double)sysconf(_SC_CLK_TCK);
 }
 
+// Voluntary context switches of every thread of a process: how often it went to sleep.
+long Sleeps(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + 24);
+    }
+    return total;
+}
+
 bool IdleCpu() {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     std::string client = (exe.parent_path().parent_path() / "xqclient").string();
@@ -125,25 +140,30 @@ bool IdleCpu() {
         _exit(127);
     }
     pollfd p{lfd, POLLIN, 0};
-    bool ok = poll(&p, 1, 20000) > 0;
+    bool ok = poll(&p, 1, 20000) > 0, within = false;
     int fd = ok ? accept(lfd, nullptr, nullptr) : -1;
     if (fd >= 0) {
         const char hello[] = "Login as bench\r\nWelcome.\r\nXQNT% ";
         ok = send(fd, hello, sizeof hello - 1, 0) > 0;
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the start-up is over
         double c0 = CpuSeconds(pid);
+        long s0 = Sleeps(pid);
         auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         double c1 = CpuSeconds(pid);
+        long s1 = Sleeps(pid);
         double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         ok = ok && c0 >= 0 && c1 >= 0;
+        double percent = 100.0 * (c1 - c0) / wall, wakeups = (s1 - s0) / wall;
         if (ok)
-            std::printf("idle client: %.3f CPU seconds in %.1f s connected and idle: %.2f %% of "
-                        "a core (limit 1 %%)\n",
-                        c1 - c0, wall, 100.0 * (c1 - c0) / wall);
+            std::printf("idle client: %.3f CPU seconds in %.1f s connected and idle: %.3f %% of "
+                        "a core, %.1f wake-ups a second (limits 0.3 %% and 20)\n",
+                        c1 - c0, wall, percent, wakeups);
+        within = percent <= 0.3 && wakeups <= 20;
         close(fd);
     }
     if (!ok) std::printf("idle client: no connection from %s\n", client.c_str());
+    ok = ok && within;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(lfd);

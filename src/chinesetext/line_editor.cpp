@@ -185,17 +185,23 @@ void RedrawField(const char *buf, int max_len, int old_start, int old_x, Change 
 
 } // namespace
 
+int InputLineBottom(int y) {
+    // The resident system's status strip begins at inp_y + 19 (ShowET_StatusLine).
+    return ET_POS && y > inp_y + 18 ? inp_y + 18 : y;
+}
+
 void Cursor(int X, int Y, int xx, int minx, int chg) {
     HideMouse();
     setfillstyle(1, 0);
+    const int bottom = InputLineBottom(Y + 19);
     if (chg == 1)
-        bar(X, Y - 4, INPUT_RIGHT, Y + 19);
+        bar(X, Y - 4, INPUT_RIGHT, bottom);
     else if (chg == 2)
-        bar(X + 8 * minx, Y - 4, INPUT_RIGHT, Y + 19);
+        bar(X + 8 * minx, Y - 4, INPUT_RIGHT, bottom);
     else
-        bar(X + 8 * minx, Y + 14, INPUT_RIGHT, Y + 19);
+        bar(X + 8 * minx, Y + 14, INPUT_RIGHT, bottom);
     setfillstyle(1, 15);
-    bar(X + 8 * xx, Y + 14, X + 8 * xx + 6, Y + 15 + 3 * insert);
+    bar(X + 8 * xx, Y + 14, X + 8 * xx + 6, InputLineBottom(Y + 15 + 3 * insert));
     ShowMouse();
 }
 
@@ -220,9 +226,9 @@ void ShowPrompt(int color) {
     HideMouse();
     setfillstyle(1, 0);
     if (prompt_mark[0])
-        bar(0, inp_y - 2, INPUT_LEFT - 1, inp_y + 21);
+        bar(0, inp_y - 2, INPUT_LEFT - 1, InputLineBottom(inp_y + 21));
     else
-        bar(0, inp_y - 3, 0, inp_y + 19);
+        bar(0, inp_y - 3, 0, InputLineBottom(inp_y + 19));
     ShowMouse();
     ShowString(0, inp_y, prompt_mark, offset_oh ? 15 : color);
 }
@@ -244,6 +250,10 @@ void StringStart(char *buf, int max_len, int color) {
 static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
     int old_start = ViewStart();
     Change change = kNothing;
+    // Only the very next typed character can be the trail byte of a dropped lead byte: any
+    // other key ends the wait for it.
+    const bool dropping_trail = drop_trail;
+    drop_trail = false;
     switch (key) {
     case 0x011B: // Esc
         StringStart(buf, max_len, 2);
@@ -309,10 +319,7 @@ static int EditKey(char *buf, int max_len, unsigned key, int old_x) {
         break;
     default: {
         unsigned char c = key == 0x2207 ? 7 : (unsigned char)(ascii & 0xFF);
-        if (drop_trail) {
-            drop_trail = false;
-            if (c >= 0x40) return 0;
-        }
+        if (dropping_trail && c >= 0x40) return 0;
         if (c >= 0x80 || pending_cnt) {
             if (input_cnt >= max_len - 1) {
                 drop_trail = !pending_cnt;
@@ -358,6 +365,7 @@ int GetString(char *buf, int max_len) {
     if (key == 1) {
         int old_start = ViewStart();
         pending_cnt = 0;
+        drop_trail = false;
         if (input_cnt >= max_len - 1) return 0;
         InsertTyped(buf, max_len, (unsigned char)temp_code[0], (unsigned char)temp_code[1]);
         RedrawField(buf, max_len, old_start, old_x, kText);
@@ -402,7 +410,8 @@ void ChangePrompt(const char *str, int color) {
     std::snprintf(prompt_mark, sizeof prompt_mark, "%s", str);
     FieldLimits();
     setfillstyle(1, 0);
-    bar(INPUT_LEFT, FieldY() - 4, INPUT_LEFT + 1, FieldY() + 19); // left over from a longer prompt
+    bar(INPUT_LEFT, FieldY() - 4, INPUT_LEFT + 1,
+        InputLineBottom(FieldY() + 19)); // left over from a longer prompt
     if (inp_x > X1) {
         inp_x = X1;
         int start = ViewStart();

@@ -199,16 +199,25 @@ std::string ForInputLine(const std::string &text) {
     return out;
 }
 
-// Pastes copy_buf, or the desktop clipboard's text when nothing was copied here.
-void Paste() {
-    std::string text = copy_buf[0] ? std::string(copy_buf) : plat::Utf8ToBig5(plat::GetClipboard());
-    text = ForInputLine(text);
-    if (text.empty()) {
+// Pastes the text into the input line, made fit for it; nothing to paste beeps.
+void PasteText(const std::string &text) {
+    std::string fit = ForInputLine(text);
+    if (fit.empty()) {
         Beep();
         return;
     }
-    InsertInputText(text.c_str());
+    InsertInputText(fit.c_str());
 }
+
+// Pastes copy_buf, or the desktop clipboard's text when nothing was copied here.
+void Paste() {
+    if (copy_buf[0])
+        PasteText(copy_buf);
+    else
+        PasteClipboard();
+}
+
+long middle_seen = 0; // the middle button's last press the main loop has looked at
 
 // A drag over the text of window row `row` with `button`, starting at boundary col.
 void Select(int row, int col, const SCREEN &line, int button) {
@@ -382,12 +391,13 @@ void InverseOutput(int x0, int y, int x1) {
     ShowMouse();
 }
 
-void OutputUpDown() {
-    if (input_key == 0 || input_key == kInputCancel) return;
-    const int code = (int)input_key;
-    if ((code == 1 || code == 2) && !MouseClock()) return;
+namespace {
+// Moves the view toward older lines (up) or newer ones by one line (code 1), one page less a
+// line (2) or to the end (4), redraws it and shows in the prompt's colour whether the view is
+// scrolled back.
+void PageView(bool up, int code) {
     const int m = oh - OH;
-    if (asc_button == &up_but) {
+    if (up) {
         if (offset_oh >= m) return;
         if (code == 1) {
             offset_oh++;
@@ -400,7 +410,7 @@ void OutputUpDown() {
             PrintString(2);
         }
         ShowPrompt(15);
-    } else if (asc_button == &down_but) {
+    } else {
         if (offset_oh == 0) return;
         if (code == 1) {
             offset_oh--;
@@ -414,6 +424,22 @@ void OutputUpDown() {
         }
         ShowPrompt(offset_oh ? 15 : 2);
     }
+}
+} // namespace
+
+void OutputUpDown() {
+    if (input_key == 0 || input_key == kInputCancel) return;
+    const int code = (int)input_key;
+    if ((code == 1 || code == 2) && !MouseClock()) return;
+    if (asc_button == &up_but)
+        PageView(true, code);
+    else if (asc_button == &down_but)
+        PageView(false, code);
+}
+
+void PageOutput(int dir) {
+    if (!output_history) return;
+    PageView(dir < 0, 2);
 }
 
 void CopyOutput() {
@@ -442,6 +468,17 @@ void FullScreen() {
         restore_screen(1);
     else
         PrintString(2);
+}
+
+void PasteClipboard() {
+    PasteText(plat::Utf8ToBig5(plat::GetClipboard()));
+}
+
+void MiddleButtonPaste(bool free) {
+    const long press = plat::MouseMiddlePress();
+    if (input_key != 4 || press == 0 || press == middle_seen) return;
+    middle_seen = press; // one paste a press, and only where it began
+    if (free) PasteClipboard();
 }
 
 // Pasting goes through the editor, which keeps Big5 characters whole in the field and view.

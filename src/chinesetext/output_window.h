@@ -33,9 +33,19 @@ void ShowHistory(int x, int y, int no);
 void InverseOutput(int x0, int y, int x1);
 // Action of the arrow buttons: pages the view.
 void OutputUpDown();
+// Pages the view as a right click on an arrow does: dir < 0 one page back toward older
+// lines, dir > 0 toward the newest (PgUp, PgDn and the mouse wheel).
+void PageOutput(int dir);
 // Action of presses on the window: selects and copies text, pastes with both buttons.
 void CopyOutput();
 // Shows the whole window over the boards while a mouse button is held.
 void FullScreen();
+// Pastes the desktop clipboard's text into the input line (Ctrl+V, Shift+Insert, the middle
+// button); an empty clipboard beeps.
+void PasteClipboard();
+// Called with every mouse event of the main loop: the first poll of a press of the middle
+// button pastes the desktop clipboard when no on-screen button took the press (free); where one
+// did, the middle button stays the both-buttons code it is reported as.
+void MiddleButtonPaste(bool free);
 // Inserts text at the cursor of the input line and redraws the line (what a paste does).
 void InsertInputText(const char *text);

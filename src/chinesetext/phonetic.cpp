@@ -180,6 +180,9 @@ void GetBIG5(unsigned code[2]) {
 }
 
 unsigned PhoneticInput(unsigned code[2]) {
+    // The resident Chinese system has its own input: Ctrl+Space is its key, not the program's
+    // (no mode to switch, and the strip it would clear is the system's status line).
+    if (ET_POS) return input_key == 0x3920 && SpecialKey(4) ? 0 : input_key;
     if (ChangeInputMode()) {
         ClearChoice(main_input);
         reset_syllable = true;

@@ -32,6 +32,9 @@ void ShowPrompt(int color);
 // Erases part of the field (chg 1 all, 2 from column minx, else the cursor strip from minx)
 // and draws the cursor at column xx.
 void Cursor(int X, int Y, int xx, int minx, int chg);
+// The lowest row the input line draws on: with the resident Chinese system the row above its
+// status strip (inp_y + 18), otherwise y itself. Every box of the input line ends there.
+int InputLineBottom(int y);
 // Draws the visible part of the field in yellow (stars while the password is asked).
 void ShowInputText(const char *buf, int max_len);
 // Modal question box: count 0 any key, > 0 Yes/No, < 0 OK/CANCEL with a typed answer.

@@ -1,7 +1,9 @@
 // The modal question boxes: any key, Yes/No, or a typed answer with OK/CANCEL. The screen
-// under a box is kept in screen.tmp while it is shown and restored exactly afterwards.
+// under a box is kept in screen.tmp (in memory when that file cannot be made) while it is
+// shown and restored exactly afterwards.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -96,40 +98,48 @@ int Response(int x, int y, const char *title, int count, int refresh) {
     if (y < 0) y = 0;
     SetXY(x + 150, y + 65);
 
+    // The screen under the box is kept in screen.tmp; when that file cannot be made it is
+    // kept in memory instead, so the question is still shown (never answered unseen).
     FILE *fp = std::fopen(kScreenFile, "wb+");
     if (!fp) {
         std::printf("Out of memory\n");
         std::fflush(stdout);
-    } else {
-        uint8_t row[2 * kBoxWidth];
-        const unsigned row_bytes = imagesize(x, y, x + kBoxWidth - 1, y);
-        HideMouse();
-        for (int r = y; r < y + kBoxHeight; r++) {
-            getimage(x, r, x + kBoxWidth - 1, r, row);
-            Cwrite(row, row_bytes, 1, fp);
-        }
-        setfillstyle(1, 12);
-        bar(x, y, x + kBoxWidth - 1, y + 30);
-        setfillstyle(1, 1);
-        bar(x, y + 31, x + kBoxWidth - 1, y + kBoxHeight - 1);
-        Setcolor(15);
-        rectangle(x, y, x + kBoxWidth - 1, y + kBoxHeight - 1);
-        Setcolor(14);
-        rectangle(x + 1, y + 1, x + kBoxWidth - 2, y + kBoxHeight - 2);
-        ShowMouse();
-        ShowString(x + 10, y + 10, title, 15);
-
-        answer = Ask(x, y, count);
-
-        HideMouse();
-        std::rewind(fp);
-        for (int r = y; r < y + kBoxHeight; r++) {
-            Cread(row, row_bytes, 1, fp);
-            putimage(x, r, row, 0);
-        }
-        ShowMouse();
-        Cclose(fp);
     }
+    uint8_t row[2 * kBoxWidth];
+    const unsigned row_bytes = imagesize(x, y, x + kBoxWidth - 1, y);
+    std::vector<uint8_t> kept_rows;
+    HideMouse();
+    for (int r = y; r < y + kBoxHeight; r++) {
+        getimage(x, r, x + kBoxWidth - 1, r, row);
+        if (fp)
+            Cwrite(row, row_bytes, 1, fp);
+        else
+            kept_rows.insert(kept_rows.end(), row, row + row_bytes);
+    }
+    setfillstyle(1, 12);
+    bar(x, y, x + kBoxWidth - 1, y + 30);
+    setfillstyle(1, 1);
+    bar(x, y + 31, x + kBoxWidth - 1, y + kBoxHeight - 1);
+    Setcolor(15);
+    rectangle(x, y, x + kBoxWidth - 1, y + kBoxHeight - 1);
+    Setcolor(14);
+    rectangle(x + 1, y + 1, x + kBoxWidth - 2, y + kBoxHeight - 2);
+    ShowMouse();
+    ShowString(x + 10, y + 10, title, 15);
+
+    answer = Ask(x, y, count);
+
+    HideMouse();
+    if (fp) std::rewind(fp);
+    for (int r = y; r < y + kBoxHeight; r++) {
+        if (fp)
+            Cread(row, row_bytes, 1, fp);
+        else
+            std::memcpy(row, kept_rows.data() + (size_t)(r - y) * row_bytes, row_bytes);
+        putimage(x, r, row, 0);
+    }
+    ShowMouse();
+    if (fp) Cclose(fp);
     no_echo_string = kept_echo;
     box_open = false;
     if (refresh) PrintString(2);

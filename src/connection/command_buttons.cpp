@@ -9,6 +9,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
 #include "chinesetext/prompt.h"
+#include "connection/exit_routine.h"
 #include "connection/main_loop.h"
 #include "connection/network.h"
 #include "devices/input.h"
@@ -118,9 +119,13 @@ void XQNTCommand() {
 }
 
 void Help() {
+    // A right click shows the other language: the English text when Chinese is shown, so
+    // that an English reader can always reach it. Without Chinese both clicks show English.
+    const bool chinese = (ET_POS || STD16) && help_but.pressed != 2;
     FILE *fp = nullptr;
-    if (ET_POS || STD16) fp = OpenText("XQCLIENT.BG5", "r+");
+    if (chinese) fp = OpenText("XQCLIENT.BG5", "r+");
     if (!fp) fp = OpenText("XQCLIENT.TXT", "r+");
+    if (!fp && (ET_POS || STD16)) fp = OpenText("XQCLIENT.BG5", "r+");
     if (!fp) {
         InsertHistory("Can not find XQCLIENT.TXT", 12);
         return;

@@ -18,5 +18,5 @@ void InitialCommandButton();
 // click puts it into the input line; the quit button ends the program.
 void XQNTCommand();
 // Shows the help text (XQCLIENT.BG5 when Chinese can be shown, else XQCLIENT.TXT) in the
-// output window.
+// output window; a right click on HELP shows the other one (English when Chinese is shown).
 void Help();

@@ -14,6 +14,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 
 char buffer[1030];
@@ -30,6 +31,8 @@ namespace {
 
 // Set once the current line has reached kHeadMax characters: the rest of it is dropped.
 bool line_cut = false;
+// Set once a BEL of the current read has beeped: a read beeps at most once.
+bool read_beeped = false;
 
 constexpr unsigned char kIac = 0xFF, kWill = 0xFB, kDo = 0xFD;
 // The answer to a server's DO: DO ECHO, DO SUPPRESS-GO-AHEAD, WONT TERMINAL-TYPE.
@@ -49,18 +52,6 @@ bool StartsWithAnyCase(const char *s, const char *prefix) {
         if (a != b) return false;
     }
     return true;
-}
-
-// The longest length of at most n bytes of s that ends on a character boundary (a byte of
-// 0x80 or more begins a two-byte Big5 character).
-int WholeCharacters(const char *s, int len, int n) {
-    int i = 0;
-    while (i < len) {
-        int w = (unsigned char)s[i] >= 0x80 ? 2 : 1;
-        if (i + w > n || i + w > len) break;
-        i += w;
-    }
-    return i;
 }
 
 void StartLine(const char *next, int remaining) {
@@ -95,7 +86,7 @@ void UserMessage() {
     char *text = blank ? blank + 1 : nullptr;
     int name_len = blank ? (int)(blank - (head_buf + 1)) - 2 : 0;
     if (name_len < 0) name_len = 0;
-    if (name_len > 16) name_len = 16;
+    name_len = WholeCharacters(head_buf + 1, name_len, 16);
     if (text && !no_echo_string && text[0] == 1 && StartsWithAnyCase(text + 1, "send")) {
         std::memcpy(from_player, head_buf + 1, (size_t)name_len);
         from_player[name_len] = 0;
@@ -279,7 +270,8 @@ int GetLine(char **position, int *remaining) {
         left--;
         if (ch == '\r') continue;
         if (ch == 7) {
-            Beep();
+            if (!read_beeped) Beep();
+            read_beeped = true;
             continue;
         }
         if (ch == '\n') {
@@ -340,6 +332,7 @@ int GetLine(char **position, int *remaining) {
 void HandleRead(int count) {
     char *p = buffer;
     int left = count;
+    read_beeped = false;
     while (left > 0) {
         int r = GetLine(&p, &left);
         if (r == 0) {
@@ -349,4 +342,5 @@ void HandleRead(int count) {
         DealLine(r);
     }
     if (login < 5 && head_ndx > 0 && offset_oh == 0) ShowIncompleteLine();
+    read_beeped = false;
 }

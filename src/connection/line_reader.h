@@ -31,5 +31,5 @@ int GetLine(char **position, int *remaining);
 // telnet command or half a Big5 character).
 void ShowUnfinishedLine();
 // Handles the count bytes just read into buffer: every line they complete, then (before the
-// login) the incomplete line at their end.
+// login) the incomplete line at their end. Their BEL bytes beep once at most.
 void HandleRead(int count);

@@ -21,6 +21,7 @@
 #include "platform/netkit_socket.h"
 #include "platform/platform.h"
 #include "printsetup/printer_fonts.h"
+#include "shared/big5_cut.h"
 #include "shared/font_tables.h"
 #include "shared/pubvar.h"
 
@@ -70,28 +71,49 @@ void CopyCut(char *to, const char *from, size_t max) {
     to[n] = 0;
 }
 
+// A name cut to max bytes, never in the middle of a Big5 character.
+void CopyName(char *to, const char *from, int max) {
+    int n = WholeCharacters(from, (int)std::strlen(from), max);
+    std::memcpy(to, from, (size_t)n);
+    to[n] = 0;
+}
+
 // Takes "WORD value" out of the argument list; false when none is there. The value is cut to
-// max characters. A keyword that is the last argument gives "<WORD> lost." and the usage.
-bool TakePair(std::vector<char *> &args, const char *word, char *to, size_t max) {
+// max characters (a name never inside a Big5 character). A keyword that is the last argument
+// gives "<WORD> lost." and the usage.
+bool TakePair(std::vector<char *> &args, const char *word, char *to, size_t max, bool name) {
     for (size_t i = 0; i < args.size(); i++) {
         if (!KeywordAnyCase(args[i], word)) continue;
         if (i + 1 == args.size()) {
             ArgHis(12, "%s lost.", word);
             Usage();
         }
-        CopyCut(to, args[i + 1], max);
+        if (name)
+            CopyName(to, args[i + 1], (int)max);
+        else
+            CopyCut(to, args[i + 1], max);
         args.erase(args.begin() + (long)i, args.begin() + (long)i + 2);
         return true;
     }
     return false;
 }
 
-// The port text: decimal digits at its start, of which only the low 16 bits count.
+// The port text: a decimal number 1..65535 and nothing else; -1 for any other text.
 int PortNumber(const char *text) {
-    unsigned value = 0;
-    for (const char *p = text; *p >= '0' && *p <= '9'; p++)
-        value = (value * 10 + (unsigned)(*p - '0')) & 0xFFFF;
+    long value = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > 65535) return -1;
+    }
+    if (p == text || *p || value < 1) return -1;
     return (int)value;
+}
+
+// True for the arguments that ask for the usage on standard output.
+bool HelpArgument(const char *arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+           std::strcmp(arg, "-?") == 0;
 }
 
 const char *kUsageLines[] = {
@@ -104,11 +126,16 @@ const char *kUsageLines[] = {
 
 void EarlyOptions(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
+        // The value after NAME or PASS is a name or a password, whatever it looks like.
+        if (KeywordAnyCase(argv[i], "NAME") || KeywordAnyCase(argv[i], "PASS")) {
+            i++;
+            continue;
+        }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s version %s (build %s)\n", program_title, version, XQ_VERSION);
             std::exit(0);
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (HelpArgument(argv[i])) {
             for (const char *line : kUsageLines) std::printf("%s\n", line);
             std::printf("US server: *.exe %s 5555\n", example_server1);
             std::printf("Or Usage: *.exe -login_name           for off line use.\n");
@@ -117,7 +144,7 @@ void EarlyOptions(int argc, char **argv) {
                         default_server, kDefaultPort);
             std::printf("The password can also be given in the environment variable "
                         "XQNT_PASSWORD.\n");
-            std::printf("  --help     this text\n  --version  the version\n");
+            std::printf("  -h, -?, --help  this text\n  --version       the version\n");
             std::exit(0);
         }
     }
@@ -135,7 +162,7 @@ void Usage() {
 
 const char *ReadCommandLine(int argc, char **argv) {
     std::vector<char *> args(argv + 1, argv + argc);
-    TakePair(args, "NAME", my_name, 16);
+    TakePair(args, "NAME", my_name, 16, true);
     // The password is wiped from the argument texts, so that the process list does not show it.
     char *pass_value = nullptr;
     for (size_t i = 0; i < args.size(); i++) {
@@ -144,7 +171,7 @@ const char *ReadCommandLine(int argc, char **argv) {
             break;
         }
     }
-    if (TakePair(args, "PASS", my_password, 20) && pass_value)
+    if (TakePair(args, "PASS", my_password, 20, false) && pass_value)
         std::memset(pass_value, '*', std::strlen(pass_value));
     if (!my_password[0])
         if (const char *env = std::getenv("XQNT_PASSWORD")) CopyCut(my_password, env, 20);
@@ -163,6 +190,10 @@ const char *ReadCommandLine(int argc, char **argv) {
     case 2:
         CopyCut(server, args[0], sizeof server - 1);
         port_num = PortNumber(args[1]);
+        if (port_num < 0) {
+            ArgHis(12, "The port %.20s is not a number from 1 to 65535.", args[1]);
+            Usage();
+        }
         return nullptr;
     default: Usage();
     }
@@ -180,9 +211,10 @@ void DoLoginAs() {
     const char *p = head_buf + std::strlen("Login as ");
     if (std::strlen(head_buf) < std::strlen("Login as ")) p = "";
     while (*p == ' ') p++;
-    size_t n = 0;
-    while (p[n] && p[n] != ' ' && p[n] != '\t' && n < 16) n++;
-    std::memcpy(my_name, p, n);
+    int n = 0;
+    while (p[n] && p[n] != ' ' && p[n] != '\t') n++;
+    n = WholeCharacters(p, n, 16);
+    std::memcpy(my_name, p, (size_t)n);
     my_name[n] = 0;
 
     static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

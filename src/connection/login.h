@@ -4,7 +4,7 @@
 
 extern char my_password[21];      // the password from the command line or XQNT_PASSWORD; "" if none
 extern char server[256];          // the server host: a name, a dotted or an IPv6 address
-extern int port_num;              // the server's TCP port, 0..65535 (5555 by default)
+extern int port_num;              // the server's TCP port, 1..65535 (5555 by default)
 extern const char version[4];     // the version text "5.2"
 extern char my_ip_string[46];     // the workstation's own address as text
 extern char defaultdomain[80];    // the network kit's default domain (XQCLIENT)
@@ -19,8 +19,8 @@ constexpr int kDefaultPort = 5555; // the server's usual port
 // server, example_server, example_server2); absent keys keep their values.
 void ReadServerSettings(const char *config_file);
 
-// Handles --help and --version (anywhere on the command line) on standard output, before the
-// screen is built; returns only when neither is given.
+// Handles -h, -?, --help and --version (anywhere on the command line but after NAME or PASS)
+// on standard output, before the screen is built; returns only when none is given.
 void EarlyOptions(int argc, char **argv);
 // Reads the command line into my_name, my_password, server and port_num (the password can also
 // come from XQNT_PASSWORD). Returns the login name for the offline mode ("-name"), or nullptr

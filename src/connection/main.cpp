@@ -1,6 +1,8 @@
 // The program's entry point: the start-up, the command line, the connection or the offline
 // login, the main loop and the end.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -15,12 +17,19 @@
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
+#include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int main(int argc, char **argv) {
     LoadServerSettings();
     EarlyOptions(argc, argv);
+    // Without a display the window would never be seen: say so instead of waiting unseen.
+    if (std::string why = plat::DisplayMissing(); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_title, why.c_str());
+        return 1;
+    }
     xqnt_ready = 0;
     login = 0;
     Caret(0);
@@ -31,6 +40,7 @@ int main(int argc, char **argv) {
     AllocateHistory();
     AllocateGames();
     InitialListing();
+    AllocateUserPlay();
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);

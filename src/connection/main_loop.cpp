@@ -23,7 +23,6 @@
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int area = -1;
@@ -49,38 +48,51 @@ void LeadingString() {
     }
 }
 
-// A mouse event: the first button under the pointer that takes it.
-void MouseEvent() {
-    Inside(&up_but);
-    Inside(&down_but);
+// Offers a mouse event to the buttons under the pointer; true when one took it.
+bool OfferToButtons() {
+    bool arrows = Inside(&up_but) != 0;
+    arrows = Inside(&down_but) != 0 || arrows;
     for (int half : {3, 2}) { // the left board, then the right
         if (int r = BoardEvent(half)) {
             if (r == 1) area = half;
-            return;
+            return true;
         }
     }
     if (Inside(&output_but) || Inside(&help_but) || Inside(&load_game_but) || Inside(&setup_but)) {
         area = 10;
-        return;
+        return true;
     }
     if (int r = Click(&load_gbook_but)) {
         // A completed click opens the opening book's view once that view is built.
         if (r == 1) Beep();
-        return;
+        return true;
     }
     for (unsigned i = 0; i < max_command; i++) {
         if (Inside(&command_but[i])) {
             area = 10;
-            return;
+            return true;
         }
     }
     for (ASCIIBUTTON &b : game_but) {
         if (Inside(&b)) {
             area = 10;
-            return;
+            return true;
         }
     }
     area = -1;
+    return arrows;
+}
+
+// A mouse event: the first button under the pointer that takes it; the middle button pastes
+// where none does.
+void MouseEvent() {
+    MiddleButtonPaste(!OfferToButtons());
+}
+
+// Ctrl+V and Shift+Insert paste the desktop clipboard.
+bool PasteKey() {
+    constexpr unsigned kCtrlV = 0x2F16, kInsert = 0x5200, kShifts = 3;
+    return input_key == kCtrlV || (input_key == kInsert && SpecialKey(kShifts));
 }
 
 void KeyEvent() {
@@ -97,6 +109,14 @@ void KeyEvent() {
             command_mode = (command_mode + 1) % 3;
         }
         LeadingString();
+        return;
+    }
+    if (PasteKey()) {
+        PasteClipboard();
+        return;
+    }
+    if (input_key == kPgUpKey || input_key == kPgDnKey) { // the output window's pages
+        PageOutput(input_key == kPgUpKey ? -1 : 1);
         return;
     }
     if (SpecialKey(kShiftCtrl) && !SpecialKey(kShiftAlt) && ascii >= 1 && ascii <= 29) {
@@ -131,10 +151,7 @@ void KeyEvent() {
 void Commander() {
     CountDownClocks();
     GetInput();
-    if (user_click && setup.double_click) { // a piece in hand follows the pointer
-        UserPlay();
-        return;
-    }
+    if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;
     if (screen_flag_refresh) screen_flag_refresh(); // which games the board halves show
     if (input_key <= kMouseCodeMax) {
@@ -167,7 +184,8 @@ void ShowInputLine(int reset) {
     X1 = 78 - n;
     if (inp_x > X1) inp_x = X1;
     setfillstyle(1, 0);
-    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1, inp_y + 20); // left over from a longer prompt
+    bar(INPUT_LEFT, inp_y - 3, INPUT_LEFT + 1,
+        InputLineBottom(inp_y + 20)); // left over from a longer prompt
     Cursor(INPUT_LEFT + 2, inp_y + 1, inp_x, 0, 1);
     ShowInputText(key_buf, kFieldLength);
     ShowPrompt(2);

@@ -34,6 +34,9 @@ void Close() {
 void NetKey(int cn, int timeout) {
     if (network_status != 0) return;
     if (netest(cn)) {
+        // Why, when the kernel knows (a reset, a server that took nothing of what was sent).
+        const char *why = neterrtext(cn);
+        if (*why) ArgHis(7, "%s", why);
         network_status = 1;
         return;
     }

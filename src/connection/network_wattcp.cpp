@@ -1,5 +1,6 @@
 // The server connection of XQCLIENTW through WATTCP: starting it, reading it, ending it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -19,7 +20,9 @@ tcp_Socket xqnt_sock; // the TCP socket to the server
 
 namespace {
 
-constexpr unsigned kIdleSeconds = 3000; // the idle timer, restarted after every read
+// Seconds without a byte from the server before the connection times out (NETWORK.CFG's
+// idle_timeout, 3000 unless set; 0 never); the idle timer restarts after every read.
+unsigned idle_seconds = 3000;
 
 int Send(const char *text, unsigned) {
     sock_flush(&xqnt_sock);
@@ -46,7 +49,8 @@ void NetKey(tcp_Socket *s, int timeout) {
         if (xqnt_ready == -1 && send_no) SendRecord();
     }
     if (!tcp_tick(s)) {
-        network_status = 1;
+        // A failed connection ends with its error text, a closed one without.
+        network_status = *sockerr(s) ? -1 : 1;
     } else if (ip_timer_expired(s)) {
         s->err_msg = "Connection timed out";
         sock_close(s);
@@ -59,6 +63,14 @@ void NetKey(tcp_Socket *s, int timeout) {
 void LoadServerSettings() {
     std::strcpy(default_server, "127.0.0.1");
     ReadServerSettings("NETWORK.CFG");
+    std::map<std::string, std::string> settings;
+    plat::ReadSettings("NETWORK.CFG", settings);
+    auto it = settings.find("idle_timeout");
+    if (it != settings.end()) {
+        char *end = nullptr;
+        unsigned long v = std::strtoul(it->second.c_str(), &end, 10);
+        if (end != it->second.c_str() && !*end && v <= 100000000) idle_seconds = (unsigned)v;
+    }
 }
 
 void StartConnection() {
@@ -80,7 +92,7 @@ void StartConnection() {
         Over("");
     }
     if (network_status == 0) {
-        ip_timer_init(&xqnt_sock, kIdleSeconds);
+        ip_timer_init(&xqnt_sock, idle_seconds);
         sock_flush(&xqnt_sock);
         network_f = Network;
         net_send_f = Send;
@@ -89,7 +101,7 @@ void StartConnection() {
 }
 
 void Network() {
-    NetKey(&xqnt_sock, (int)kIdleSeconds);
+    NetKey(&xqnt_sock, (int)idle_seconds);
 }
 
 void EndProgram() {

@@ -48,9 +48,9 @@ unsigned GetInput() {
         }
     }
     if (input_key != 0) last_key = input_key;
-    // Never spin: an empty poll sleeps until input arrives or a few ms pass (a button held
-    // still is paced by the keyboard poll of the platform layer).
-    if (input_key == 0) plat::WaitIdle(5);
+    // Never spin: an empty poll sleeps until input or server data arrives, or the clock's next
+    // tick (a button held still is paced by the keyboard poll of the platform layer).
+    if (input_key == 0) plat::WaitIdle(plat::MsToNextTick());
     return input_key;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/output_window.h"
@@ -26,18 +25,6 @@ constexpr int kBoardBottom = 382; // window rows starting above this share the s
 constexpr int kMaxDepth = kMaxEntry + 2; // variation depths a listing can meet
 const char kBlanks41[] = "                                         "; // 41 blanks
 const char kBlanks40[] = "                                        ";  // 40 blanks
-
-// The text cut to at most width bytes, never through a two-byte character.
-std::string Cut(const char *text, int width) {
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    int n = 0;
-    while (s[n]) {
-        const int w = s[n] >= 0x80 && s[n + 1] ? 2 : 1;
-        if (n + w > width) break;
-        n += w;
-    }
-    return std::string(text, (size_t)n);
-}
 
 // Places the slots from..3 of a row and empties them.
 void PrepareSlots(OUTPUT_ENTRY &row, int from, int indent) {
@@ -159,7 +146,8 @@ void ListGame(GAME *gp, int header) {
         } fields[] = {{"SUBJECT ", gp->subject}, {"RESULT  ", gp->result}, {"RED     ", gp->red},
                       {"BLACK   ", gp->black},   {"DATE    ", gp->date},   {"PLACE   ", gp->place}};
         const int width = kLineBytes - (int)std::strlen(p) - 8;
-        for (const auto &f : fields) ArgHis(15, "%s%s%s", p, f.label, Cut(f.text, width).c_str());
+        for (const auto &f : fields)
+            ArgHis(15, "%s%s%.*s", p, f.label, Big5Prefix(f.text, width), f.text);
     }
     OUTPUT_ENTRY row{};
     row.gp = gp;
@@ -230,6 +218,7 @@ void ListGame_() {
 }
 
 void InitialListing() {
+    // The pictures of standard remarks get their drawing from the library's remarks.
     show_listing_row = ShowListingRow;
     click_listing_row = ClickListingRow;
 }

@@ -186,12 +186,6 @@ void LoadGB(GAME *, int) {
     Beep();
 }
 
-// The game shown on the half that x lies on (the left half when x <= 320).
-GAME *GameOnHalf(int x) {
-    GetScreenFlag();
-    return x <= kHalfWidth ? lg : rg;
-}
-
 // The first half-move after which the line the cursor is on has no further plain move.
 int MovesToMarker(const GAME *gp) {
     int n = 0;
@@ -423,10 +417,10 @@ int ChooseBranch(GAME *gp) {
 }
 
 void ForwardBackward() {
+    GAME *gp = GameUnderPointer();
+    if (!gp) return;
     int x = mouse_x, y = mouse_y;
     GetXY(&x, &y);
-    GAME *gp = GameOnHalf(x);
-    if (!gp) return;
     const int h = x <= kHalfWidth ? 0 : 1;
     ASCIIBUTTON *held = asc_button;
     const bool thumb = held == &game_bar_but[h];
@@ -442,7 +436,7 @@ void ForwardBackward() {
     const bool down = held == &game_down_but[h] || held == &game_down_but[h + 2];
     const bool track = held == &game_scroll_but[h];
     const ASCIIBUTTON &tr = game_scroll_but[h];
-    const int track_height = tr.y2 - tr.y1 + 1;
+    const int track_height = tr.y2 - tr.y1; // as the scroll bar places the thumb
     int t = gp->hand_no;
     bool choose = false;
     if (up) {
@@ -501,7 +495,11 @@ void ForwardBackward() {
         if (y == gp->bar_y) return;
         const int size = tb.y2 - tb.y1;
         const int top = std::clamp(tb.y1 + (y - gp->bar_y), tr.y1, std::max(tr.y1, tr.y2 - size));
-        AsciiButton(&game_scroll_but[h], -1);
+        // The track again where the thumb was, then the thumb at its new place.
+        const char face = tb.fill;
+        tb.fill = 7;
+        AsciiButton(&tb, -1);
+        tb.fill = face;
         tb.y1 = top;
         tb.y2 = top + size;
         AsciiButton(&tb, code);
@@ -555,9 +553,7 @@ void ForwardBackward() {
 }
 
 void UpdateGame() {
-    int x = mouse_x, y = mouse_y;
-    GetXY(&x, &y);
-    GAME *gp = GameOnHalf(x);
+    GAME *gp = GameUnderPointer();
     if (!gp || gp->total_no == 0) return;
     const int code = asc_button ? asc_button->pressed : pressed;
     if (gp->type == kBookGame) {

@@ -11,6 +11,7 @@
 #include "platform/internal.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -28,6 +29,12 @@ void PushKey(unsigned code) {
     keys.push_back(code);
 }
 
+void PushWheel(int steps) {
+    constexpr unsigned kPgUp = 0x4900, kPgDn = 0x5100;
+    for (int i = 0; i < steps; i++) PushKey(kPgUp);
+    for (int i = 0; i > steps; i--) PushKey(kPgDn);
+}
+
 void MouseMoveTo(int x, int y) {
     MouseDriver &m = mouse_drv;
     x = x < m.xlo ? m.xlo : x > m.xhi ? m.xhi : x;
@@ -35,6 +42,12 @@ void MouseMoveTo(int x, int y) {
     if (x != m.x || y != m.y) pointer_changed = true;
     m.x = x;
     m.y = y;
+}
+void MouseButtons(int b, bool middle) {
+    MouseDriver &m = mouse_drv;
+    if (middle && !m.middle) m.middle_presses++;
+    m.middle = middle;
+    m.buttons = b;
 }
 } // namespace detail
 
@@ -97,11 +110,11 @@ struct PollState {
 bool KeyReady() {
     detail::implied_shift = 0; // the key of the previous poll has been handled
     // A button held with nothing else going on makes the program poll without the idle wait:
-    // wait a moment here instead of running hot.
+    // wait here for a change or the next tick instead of running hot.
     const detail::MouseDriver &m = detail::mouse_drv;
     if (m.buttons != 0 && m.buttons == last_poll.buttons && m.x == last_poll.x &&
         m.y == last_poll.y && !last_poll.key && detail::keys.empty())
-        WaitIdle(2);
+        WaitIdle(MsToNextTick());
     last_poll = {m.x, m.y, m.buttons, false};
     if (Headless()) {
         detail::ScriptPoll();
@@ -134,9 +147,11 @@ unsigned ShiftState() {
 
 int MouseReset() {
     detail::MouseDriver &m = detail::mouse_drv;
-    int buttons = m.buttons;
+    const detail::MouseDriver held = m; // the buttons stay as they are
     m = detail::MouseDriver{};
-    m.buttons = buttons;
+    m.buttons = held.buttons;
+    m.middle = held.middle;
+    m.middle_presses = held.middle_presses;
     detail::pointer_changed = true;
     if (!Headless() && video_mode == 0x12) detail::SdlMouseReset();
     return 0xFFFF; // a driver is present
@@ -159,6 +174,11 @@ int MouseState(int *x, int *y) {
     if (y) *y = m.y;
     if (!Headless() && video_mode == 0x12) detail::SdlButtonsRead();
     return m.buttons;
+}
+
+long MouseMiddlePress() {
+    const detail::MouseDriver &m = detail::mouse_drv;
+    return m.middle ? m.middle_presses : 0;
 }
 
 void MouseSetPos(int x, int y) {
@@ -190,14 +210,22 @@ void WatchSocket(int fd) {
 }
 
 bool detail::WaitSocket(int ms) {
-    if (ms <= 0) return false;
-    if (watched_fd < 0) {
+    return WaitReadable(-1, ms) == 1;
+}
+
+int detail::WaitReadable(int display_fd, int ms) {
+    if (ms <= 0) return 0;
+    pollfd p[2];
+    nfds_t n = 0;
+    if (watched_fd >= 0) p[n++] = {watched_fd, POLLIN, 0};
+    if (display_fd >= 0) p[n++] = {display_fd, POLLIN, 0};
+    if (n == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return false;
+        return 0;
     }
-    pollfd p{watched_fd, POLLIN, 0};
-    int n = poll(&p, 1, ms);
-    return n > 0;
+    if (poll(p, n, ms) <= 0) return 0;
+    if (watched_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return 1;
+    return 2;
 }
 
 void WaitIdle(int ms) {
@@ -215,9 +243,8 @@ void WaitIdle(int ms) {
 
 void Tone(int hz, int ticks) {
     beep_count++;
+    // The tone plays by itself while the program goes on (the network, the screen, the keys).
     if (!Headless()) detail::AudioTone(hz, ticks / kTicksPerSecond);
-    SleepTicks((unsigned long)(ticks > 0 ? ticks : 0));
-    if (!Headless()) detail::AudioStop();
 }
 
 // ---- Text cursor and clipboard ----
@@ -230,10 +257,7 @@ void Caret(int on) {
 
 void PrintTextScreen(const char *text) {
     static const bool terminal = isatty(STDOUT_FILENO);
-    if (terminal)
-        std::fputs(Big5ToUtf8(text).c_str(), stdout);
-    else
-        std::fputs(text, stdout);
+    std::fputs(TextScreenBytes(text, terminal).c_str(), stdout);
 }
 
 void SetClipboard(const std::string &utf8) {

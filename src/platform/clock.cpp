@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/internal.h"
@@ -18,6 +19,12 @@ const Clock::time_point start_time = Clock::now(); // the program's start (tick 
 long Ticks() {
     std::chrono::duration<double> elapsed = Clock::now() - start_time;
     return (long)(elapsed.count() * kTicksPerSecond);
+}
+
+int MsToNextTick() {
+    double elapsed = std::chrono::duration<double>(Clock::now() - start_time).count();
+    double next = (std::floor(elapsed * kTicksPerSecond) + 1) / kTicksPerSecond;
+    return (int)std::ceil((next - elapsed) * 1000) + 1; // past the tick, whatever the rounding
 }
 
 void SleepTicks(unsigned long n) {

@@ -19,19 +19,27 @@ extern unsigned implied_shift;
 // The shift-state byte set by the event script (headless).
 extern unsigned script_shift;
 void PushKey(unsigned code);
+// The mouse wheel turned by steps notches (positive away from the user): one PgUp key a notch
+// up, one PgDn a notch down, as the program pages its output window with them.
+void PushWheel(int steps);
 
 // ---- Mouse driver (int 33h) ----
 
 struct MouseDriver {
-    int x = 320, y = 240;   // pointer position in screen pixels
-    int buttons = 0;        // 1 left, 2 right, 3 both or middle
-    int show = -1;          // visible when 0 (the driver's show counter)
-    int xlo = 0, xhi = 639; // x range
-    int ylo = 0, yhi = 479; // y range
+    int x = 320, y = 240;    // pointer position in screen pixels
+    int buttons = 0;         // 1 left, 2 right, 3 both or middle
+    bool middle = false;     // the middle button is down (reported as 3)
+    long middle_presses = 0; // presses of the middle button so far
+    int show = -1;           // visible when 0 (the driver's show counter)
+    int xlo = 0, xhi = 639;  // x range
+    int ylo = 0, yhi = 479;  // y range
 };
 extern MouseDriver mouse_drv;
 // Moves the pointer, kept inside the ranges.
 void MouseMoveTo(int x, int y);
+// The buttons become b as the driver reports them (1 left, 2 right, 3 both), with the middle
+// button down or up beside them; a new press of the middle button is counted.
+void MouseButtons(int b, bool middle);
 
 // ---- The SDL window backend ----
 
@@ -71,5 +79,8 @@ void PrinterIdle();
 
 // Waits up to ms for the watched socket to become readable; true when it is.
 bool WaitSocket(int ms);
+// Waits up to ms for the watched socket or the display connection display_fd (-1 for none):
+// 1 when the socket is readable (or closed), 2 when only the display is, 0 after ms.
+int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

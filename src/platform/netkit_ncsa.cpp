@@ -154,6 +154,7 @@ void Stask() {
     for (int cn = 0; cn < kMaxConnections; cn++) {
         Connection &c = kernel.conn[cn];
         if (!c.open) continue;
+        plat::NetFlush(c.net);
         int before = plat::NetWaiting(c.net);
         plat::NetFill(c.net);
         if (plat::NetWaiting(c.net) > before) {
@@ -201,8 +202,16 @@ int netwrite(int cn, const char *buf, int n) {
     return plat::NetWrite(c->net, buf, n);
 }
 
-int netpush(int) {
+int netpush(int cn) {
+    if (Connection *c = Conn(cn)) plat::NetFlush(c->net);
     return 0;
+}
+
+const char *neterrtext(int cn) {
+    static std::string text;
+    Connection *c = Conn(cn);
+    text = c ? plat::NetErrorText(c->net.error) : "";
+    return text.c_str();
 }
 
 int netclose(int cn) {

@@ -41,17 +41,21 @@ int connect_sock(machinfo *m, int local_port, int port);
 int Sgetconfig(config *cp);
 // Non-zero when the connection cannot be used any more.
 int netest(int cn);
-// Lets the kernel do its work: reads what has arrived and posts the events.
+// Lets the kernel do its work: sends what is queued, reads what has arrived and posts the
+// events.
 void Stask();
 // Takes the next event of the given classes: its number (0 when none), its class and its
 // connection number.
 int Sgetevent(int classes, int *cls, int *data);
 // Reads at most n waiting bytes; the count (0 when none).
 int netread(int cn, char *buf, int n);
-// Sends n bytes; the count sent, or -1.
+// Queues n bytes to be sent (sent as the peer takes them, from Stask and netpush); the count,
+// or -1 when the connection cannot be used.
 int netwrite(int cn, const char *buf, int n);
-// Pushes what is queued for the connection (sending is immediate: nothing is queued).
+// Sends what the peer takes now of what is queued for the connection; 0.
 int netpush(int cn);
+// Why the connection cannot be used (after netest reported it): a text, "" when not known.
+const char *neterrtext(int cn);
 // Closes the connection; 0.
 int netclose(int cn);
 // Stops the kernel: every connection is closed.

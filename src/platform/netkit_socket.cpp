@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -161,26 +163,51 @@ int NetRead(NetConn &c, char *buf, int max) {
     return n;
 }
 
+namespace {
+// Forgets the queued bytes, leaving no copy of them (they may hold a password).
+void DropQueued(NetConn &c) {
+    std::fill(c.out.begin(), c.out.end(), '\0');
+    c.out.clear();
+    c.out_pos = 0;
+}
+} // namespace
+
 int NetWrite(NetConn &c, const char *buf, int len) {
     if (c.fd < 0 || !c.connected || c.error) return -1;
-    int done = 0;
-    double give_up = NetSeconds() + 10;
-    while (done < len) {
-        ssize_t n = send(c.fd, buf + done, (size_t)(len - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (len <= 0) return 0;
+    if (NetPending(c) == 0) {
+        DropQueued(c);
+        c.out_moved = NetSeconds();
+    }
+    c.out.append(buf, (size_t)len);
+    NetFlush(c);
+    return c.error ? -1 : len;
+}
+
+void NetFlush(NetConn &c) {
+    if (c.fd < 0 || !c.connected || c.error || NetPending(c) == 0) return;
+    while (NetPending(c) > 0) {
+        ssize_t n =
+            send(c.fd, c.out.data() + c.out_pos, NetPending(c), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
-            done += (int)n;
+            c.out_pos += (size_t)n;
+            c.out_moved = NetSeconds();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && NetSeconds() < give_up) {
-            pollfd p{c.fd, POLLOUT, 0};
-            poll(&p, 1, 100);
-            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            c.error = errno;
+            DropQueued(c);
+            return;
         }
-        c.error = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : ETIMEDOUT;
-        return -1;
+        break; // the socket is full: the next poll goes on
     }
-    return len;
+    if (NetPending(c) == 0) {
+        DropQueued(c);
+    } else if (NetSeconds() - c.out_moved >= kSendTimeout) {
+        c.error = kSendStuck;
+        DropQueued(c);
+    }
 }
 
 void NetClose(NetConn &c) {
@@ -191,6 +218,7 @@ void NetClose(NetConn &c) {
     c.fd = -1;
     c.connected = false;
     c.in_pos = c.in_len = 0;
+    DropQueued(c);
 }
 
 std::string NetLocalAddress(const NetConn &c, NetAddress *out) {
@@ -221,6 +249,14 @@ std::string NetLocalAddress(const NetConn &c, NetAddress *out) {
 
 std::string NetErrorText(int error) {
     if (error == 0) return "";
+    if (error == kSendStuck) {
+        char text[100];
+        std::snprintf(text, sizeof text,
+                      "Connection timed out: the server took nothing of what was sent for %g "
+                      "seconds",
+                      kSendTimeout);
+        return text;
+    }
     return std::strerror(error);
 }
 

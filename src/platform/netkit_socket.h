@@ -22,6 +22,11 @@ std::string NetAddressText(const NetAddress &a);
 
 // Bytes kept from one read of the socket.
 constexpr int kNetChunk = 512;
+// Seconds the peer may take nothing of what waits to be sent before the connection fails.
+constexpr double kSendTimeout = 10;
+// The error of a connection whose peer took nothing for kSendTimeout (a code of no system
+// error; NetErrorText gives its text).
+constexpr int kSendStuck = -1000;
 
 // One TCP connection and its state.
 struct NetConn {
@@ -34,6 +39,9 @@ struct NetConn {
     int port = 0;                    // the server's port
     char in[kNetChunk];              // bytes read from the socket and not yet handed out
     int in_pos = 0, in_len = 0;
+    std::string out; // bytes to send; out_pos of them are sent already
+    size_t out_pos = 0;
+    double out_moved = 0; // when the peer last took bytes of out (or out began)
 };
 
 // Starts connecting to the addresses in turn (the socket never blocks); false when not one
@@ -50,13 +58,22 @@ inline int NetWaiting(const NetConn &c) {
 }
 // Hands out at most max waiting bytes (reading first when none wait); the count.
 int NetRead(NetConn &c, char *buf, int max);
-// Sends all len bytes, waiting for room at most 10 seconds; len, or -1 on failure (error set).
+// Queues len bytes to be sent and sends what the socket takes now, never waiting; len, or -1
+// when the connection cannot be used (error set).
 int NetWrite(NetConn &c, const char *buf, int len);
+// Sends what the socket takes of the queued bytes, never waiting (the network poll calls it).
+// When the peer has taken nothing for kSendTimeout while bytes wait, the connection fails
+// with the error kSendStuck.
+void NetFlush(NetConn &c);
+// Bytes queued and not yet sent.
+inline size_t NetPending(const NetConn &c) {
+    return c.out.size() - c.out_pos;
+}
 // Closes the socket (no longer watched).
 void NetClose(NetConn &c);
 // The own address of the connection, or an empty text.
 std::string NetLocalAddress(const NetConn &c, NetAddress *out = nullptr);
-// The text of a system error number ("Connection refused").
+// The text of a system error number ("Connection refused"), or of kSendStuck.
 std::string NetErrorText(int error);
 // Seconds on a steady clock.
 double NetSeconds();

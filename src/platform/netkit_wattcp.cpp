@@ -1,6 +1,6 @@
 // WATTCP's operations over the system's TCP sockets. Settings of NETWORK.CFG used here:
-// my_ip (the own address: auto, the default, takes the connection's; an address is shown until
-// connected; a value that is no address counts as the wrong address 1) and sock_delay (seconds
+// my_ip (the own address: auto, the default, takes the connection's; an address is the one
+// shown; a value that is no address counts as the wrong address 1) and sock_delay (seconds
 // to wait for a connection, 30). Other keys belong to the client.
 #include "platform/netkit_wattcp.h"
 
@@ -21,6 +21,7 @@ int sock_delay = 30;
 namespace {
 
 constexpr longword kIpv6Tokens = 0xF0000000u; // first value that stands for an IPv6-only host
+bool own_address_configured = false;          // my_ip names the own address (not auto)
 std::map<longword, std::vector<plat::NetAddress>> resolved; // the hosts looked up
 
 longword FromBytes(const unsigned char *ip) {
@@ -43,8 +44,9 @@ void SetOwnAddressText(const std::string &text) {
     std::snprintf(my_ip_string, sizeof my_ip_string, "%s", text.c_str());
 }
 
-// Takes the own address from the connection once it is known.
+// Takes the own address from the connection once it is known, unless my_ip names it.
 void OwnAddressFromConnection(tcp_Socket *s) {
+    if (own_address_configured) return;
     plat::NetAddress a;
     std::string text = plat::NetLocalAddress(s->net, &a);
     if (text.empty()) return;
@@ -64,10 +66,12 @@ int sock_init() {
     plat::ReadSettings("NETWORK.CFG", settings);
     my_ip_addr = 0;
     SetOwnAddressText("");
+    own_address_configured = false;
     auto ip = settings.find("my_ip");
     if (ip != settings.end() && ip->second != "auto" && !ip->second.empty()) {
         my_ip_addr = ParseOwnAddress(ip->second);
         SetOwnAddressText(ip->second);
+        own_address_configured = true;
     }
     auto delay = settings.find("sock_delay");
     if (delay != settings.end()) {
@@ -149,6 +153,7 @@ int sock_fastread(tcp_Socket *s, char *buf, int len) {
 }
 
 int tcp_tick(tcp_Socket *s) {
+    plat::NetFlush(s->net);
     plat::NetFill(s->net);
     if (s->net.fd < 0 || !s->net.connected) return 0;
     if (s->net.error) {
@@ -170,7 +175,9 @@ int sock_puts(tcp_Socket *s, const char *text) {
     return plat::NetWrite(s->net, text, (int)std::strlen(text));
 }
 
-void sock_flush(tcp_Socket *) {}
+void sock_flush(tcp_Socket *s) {
+    plat::NetFlush(s->net);
+}
 
 int sock_close(tcp_Socket *s) {
     plat::NetClose(s->net);

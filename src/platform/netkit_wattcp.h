@@ -35,15 +35,17 @@ int _ip_delay0(tcp_Socket *s, int seconds, int (*fn)(), int *statusptr);
 int sock_dataready(tcp_Socket *s);
 // Reads at most len waiting bytes; the count.
 int sock_fastread(tcp_Socket *s, char *buf, int len);
-// Lets the kit work; 0 when the connection is gone (closed and every byte read, or failed).
+// Lets the kit work (sends what is queued); 0 when the connection is gone (closed and every
+// byte read, or failed: sockerr then says why).
 int tcp_tick(tcp_Socket *s);
 // Arms the idle timer for seconds from now.
 void ip_timer_init(tcp_Socket *s, unsigned seconds);
 // Non-zero when the armed idle timer has run out.
 int ip_timer_expired(tcp_Socket *s);
-// Sends the text unchanged; the count sent, or -1.
+// Queues the text to be sent unchanged (sent as the peer takes it, from tcp_tick and
+// sock_flush); its length, or -1 when the connection cannot be used.
 int sock_puts(tcp_Socket *s, const char *text);
-// Pushes what is queued (sending is immediate: nothing is queued).
+// Sends what the peer takes now of what is queued.
 void sock_flush(tcp_Socket *s);
 // Closes the socket; 0.
 int sock_close(tcp_Socket *s);

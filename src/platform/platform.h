@@ -49,6 +49,9 @@ void RenderFrame(uint32_t *pixels);
 void Present();
 // True when running without a window (XQ_VIDEO=headless).
 bool Headless();
+// Why the window cannot be opened: no display named (DISPLAY, WAYLAND_DISPLAY) while not
+// headless and no SDL video driver chosen (SDL_VIDEODRIVER); "" when it can be tried.
+std::string DisplayMissing();
 
 // ---- Keyboard (int 16h) ----
 
@@ -61,10 +64,13 @@ unsigned ShiftState();
 
 // ---- Mouse (int 33h) ----
 
-int MouseReset();                 // function 0: non-zero when present; hides the pointer
-void MouseShow();                 // function 1
-void MouseHide();                 // function 2
-int MouseState(int *x, int *y);   // function 3: buttons (1 left, 2 right, 3 both or middle)
+int MouseReset();               // function 0: non-zero when present; hides the pointer
+void MouseShow();               // function 1
+void MouseHide();               // function 2
+int MouseState(int *x, int *y); // function 3: buttons (1 left, 2 right, 3 both or middle)
+// While the middle button is down (as of the last MouseState), the number of its press
+// (1, 2, ...), which tells it from both buttons and one press from the next; else 0.
+long MouseMiddlePress();
 void MouseSetPos(int x, int y);   // function 4
 void MouseXRange(int lo, int hi); // function 7
 void MouseYRange(int lo, int hi); // function 8
@@ -79,11 +85,15 @@ void SleepTicks(unsigned long n);
 // Sleeps up to ms milliseconds, returning early when input or watched network data arrives;
 // also shows the frame if it changed.
 void WaitIdle(int ms);
+// Milliseconds until the clock has given its next tick (1..56): how long an input wait that
+// has nothing to do sleeps, so that waiting loops still see every tick.
+int MsToNextTick();
 struct DateTime {
     int year, month, day, hour, minute, second, hundredth, weekday;
 };
 DateTime Now(); // local date and time of day
-// Plays a tone of hz for the given ticks (silent without audio); counts beeps.
+// Starts a tone of hz for the given ticks and returns at once (silent without audio); a tone
+// started while one plays replaces it. Counts beeps.
 void Tone(int hz, int ticks);
 extern int beep_count; // tones played so far (for tests)
 
@@ -143,8 +153,9 @@ bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits,
 // ---- Text screen ----
 
 void Caret(int on); // hides (0) or shows (1) the terminal's text cursor
-// Writes text on the text screen (standard output): on a terminal Big5 is shown as UTF-8,
-// anywhere else the bytes go out as they are.
+// Writes text on the text screen (standard output): control bytes other than the line end
+// are replaced (TextScreenBytes); on a terminal Big5 is shown as UTF-8, anywhere else the
+// other bytes go out as they are.
 void PrintTextScreen(const char *text);
 
 // ---- Clipboard of the desktop (a buffer of the layer when headless), UTF-8 ----

@@ -109,8 +109,13 @@ void End() {
     std::exit(0);
 }
 
+// A button state of the script: 1 left, 2 right, 3 both, 4 the middle button (which the
+// driver reports as both).
+void ScriptButtons(int b) {
+    detail::MouseButtons(b == 4 ? 3 : b, b == 4);
+}
+
 void Run(const ScriptCommand &c) {
-    detail::MouseDriver &m = detail::mouse_drv;
     switch (c.op) {
     case ScriptOp::kKey: detail::PushKey((unsigned)c.a); break;
     case ScriptOp::kType:
@@ -119,14 +124,15 @@ void Run(const ScriptCommand &c) {
         if (!c.text.empty()) detail::PushKey(CharKey((uint8_t)c.text[script.typed++]));
         break;
     case ScriptOp::kMove: detail::MouseMoveTo((int)c.a, (int)c.b); break;
-    case ScriptOp::kDown: m.buttons = (int)c.a; break;
-    case ScriptOp::kUp: m.buttons = 0; break;
+    case ScriptOp::kDown: ScriptButtons((int)c.a); break;
+    case ScriptOp::kUp: detail::MouseButtons(0, false); break;
     case ScriptOp::kClick:
         detail::MouseMoveTo((int)c.a, (int)c.b);
-        m.buttons = (int)c.c;
+        ScriptButtons((int)c.c);
         script.release = true;
         break;
     case ScriptOp::kShift: detail::script_shift = (unsigned)c.a; break;
+    case ScriptOp::kWheel: detail::PushWheel((int)c.a); break;
     case ScriptOp::kWait:
         script.waiting = true;
         script.wait_until =
@@ -195,18 +201,21 @@ bool ParseScriptLine(const std::string &line, ScriptCommand &cmd, std::string &e
         ok = numbers(2, 2);
         cmd.op = ScriptOp::kMove;
     } else if (word == "down") {
-        ok = numbers(1, 1) && n[0] >= 0 && n[0] <= 3;
+        ok = numbers(1, 1) && n[0] >= 0 && n[0] <= 4;
         cmd.op = ScriptOp::kDown;
     } else if (word == "up") {
         ok = a.empty();
         cmd.op = ScriptOp::kUp;
     } else if (word == "click") {
         n[2] = 1;
-        ok = numbers(2, 3) && n[2] >= 1 && n[2] <= 3;
+        ok = numbers(2, 3) && n[2] >= 1 && n[2] <= 4;
         cmd.op = ScriptOp::kClick;
     } else if (word == "shift") {
         ok = numbers(1, 1) && n[0] >= 0 && n[0] <= 0xFF;
         cmd.op = ScriptOp::kShift;
+    } else if (word == "wheel") {
+        ok = numbers(1, 1) && n[0] != 0 && n[0] >= -8 && n[0] <= 8;
+        cmd.op = ScriptOp::kWheel;
     } else if (word == "wait") {
         ok = numbers(1, 1) && n[0] >= 0;
         cmd.op = ScriptOp::kWait;
@@ -231,7 +240,7 @@ std::string ScriptLoad(const char *path) {
     script = Script{};
     detail::keys.clear();
     detail::script_shift = 0;
-    detail::mouse_drv.buttons = 0;
+    detail::MouseButtons(0, false);
     std::string error = Load(path, script);
     if (!error.empty()) script.commands.clear();
     script.loaded = true;
@@ -264,7 +273,7 @@ void detail::ScriptPoll() {
     }
     if (script.ended) return;
     if (script.release) {
-        mouse_drv.buttons = 0;
+        MouseButtons(0, false);
         script.release = false;
         return;
     }

@@ -4,7 +4,7 @@
 // A poll is one look at the keyboard: the KeyReady call that starts every GetInput (the mouse
 // reading that follows in the same GetInput sees what the poll did). At each poll the script
 // takes its next command, or goes on with the one in hand:
-//   key, move, down, up, shift, shot   one poll each;
+//   key, move, down, up, shift, wheel, shot   one poll each;
 //   type TEXT                          one poll for each byte of TEXT (one key per poll);
 //   click X Y [B]                      two polls: pressed at the first, released at the second;
 //   wait N                             polls give nothing until N ticks have passed; the first
@@ -32,6 +32,7 @@ enum class ScriptOp {
     kUp,
     kClick,
     kShift,
+    kWheel,
     kWait,
     kWaitfor,
     kShot,

@@ -1,10 +1,12 @@
 // The SDL2 backend: the window that shows the frame, its keyboard and mouse, and the speaker.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/internal.h"
@@ -22,10 +24,13 @@ using Clock = std::chrono::steady_clock;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *texture = nullptr;
-int scale = 1;                    // window pixels per screen pixel
+int scale = 1;                    // output pixels per screen pixel: the largest whole that fits
+SDL_Rect picture{};               // where the scaled screen lies in the output, centred
+double to_output = 1;             // output pixels per window coordinate (more on high DPI)
 Clock::duration refresh{};        // one display refresh
 Clock::time_point last_present{}; // when the window was last drawn
 bool exposed = true;              // the window must be drawn again whatever changed
+int display_fd = -1;              // the display connection's socket (X11), -1 when SDL gives none
 uint32_t button_mask = 0;         // SDL buttons held
 uint32_t unread_press = 0;        // buttons pressed since the program last read the button state
 uint32_t deferred_release = 0;    // released before their press was read: released at the next read
@@ -40,12 +45,88 @@ constexpr const char *kPointer[] = {
     "B    BWWB", "     BWWB", "      BWWB", "      BWWB",  "       BB",
 };
 
-void DrawPointer() {
+// The pointer's two colours, 0x00RRGGBB: colour 0 (outline) and colour 15 (inside).
+void PointerColours(uint32_t &b, uint32_t &w) {
     uint8_t black[3], white[3];
     ShownRGB(0, black);
     ShownRGB(15, white);
-    uint32_t b = (uint32_t)black[0] << 16 | (uint32_t)black[1] << 8 | black[2];
-    uint32_t w = (uint32_t)white[0] << 16 | (uint32_t)white[1] << 8 | white[2];
+    b = (uint32_t)black[0] << 16 | (uint32_t)black[1] << 8 | black[2];
+    w = (uint32_t)white[0] << 16 | (uint32_t)white[1] << 8 | white[2];
+}
+
+// ---- The pointer as the desktop's cursor ----
+// The desktop draws it: moving it costs no drawing of the window. Made in the driver's shape
+// and colours at the picture's scale; where the desktop has no cursors (SDL's offscreen
+// driver) the pointer is drawn into the window instead (DrawPointer).
+SDL_Cursor *cursor = nullptr; // the pointer made for the desktop, null when none
+bool cursor_failed = false;   // the desktop cannot show one: draw the pointer
+int cursor_scale = 0;         // the scale and colours the cursor was made for
+uint32_t cursor_colours[2] = {};
+int cursor_shown = -1; // what SDL_ShowCursor was last told (-1 nothing yet)
+
+bool HardwarePointer() {
+    return cursor != nullptr && !cursor_failed;
+}
+
+void FreeCursor() {
+    if (cursor) SDL_FreeCursor(cursor);
+    cursor = nullptr;
+    cursor_scale = 0;
+    cursor_shown = -1;
+}
+
+// Makes the cursor again when the scale or the colours changed, and shows it while the
+// driver's pointer is shown.
+void UpdateCursor() {
+    if (cursor_failed) return;
+    uint32_t b, w;
+    PointerColours(b, w);
+    if (!cursor || cursor_scale != scale || cursor_colours[0] != b || cursor_colours[1] != w) {
+        constexpr int kPointerWidth = 11, kPointerHeight = 19;
+        SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(
+            0, kPointerWidth * scale, kPointerHeight * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) {
+            cursor_failed = true;
+            return;
+        }
+        SDL_FillRect(s, nullptr, 0); // transparent
+        int row = 0;
+        for (const char *line : kPointer) {
+            for (int i = 0; line[i]; i++) {
+                if (line[i] == ' ') continue;
+                SDL_Rect r{i * scale, row * scale, scale, scale};
+                SDL_FillRect(s, &r, 0xFF000000u | (line[i] == 'B' ? b : w));
+            }
+            row++;
+        }
+        SDL_Cursor *made = SDL_CreateColorCursor(s, 0, 0);
+        SDL_FreeSurface(s);
+        if (!made) {
+            cursor_failed = true;
+            FreeCursor();
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_SetCursor(made);
+        if (cursor) SDL_FreeCursor(cursor);
+        cursor = made;
+        cursor_scale = scale;
+        cursor_colours[0] = b;
+        cursor_colours[1] = w;
+    }
+    int show = mouse_drv.show == 0 ? SDL_ENABLE : SDL_DISABLE;
+    if (show != cursor_shown) SDL_ShowCursor(show);
+    cursor_shown = show;
+}
+
+// Something to draw: the frame changed, the window needs it, or the drawn pointer moved.
+bool NeedsDrawing() {
+    return frame_dirty || exposed || (pointer_changed && !HardwarePointer());
+}
+
+void DrawPointer() {
+    uint32_t b, w;
+    PointerColours(b, w);
     int row = 0;
     for (const char *line : kPointer) {
         int y = mouse_drv.y + row++;
@@ -58,20 +139,69 @@ void DrawPointer() {
     }
 }
 
-// The largest whole scale that fits the desktop, at most 3, unless XQ_SCALE names one.
-int ChooseScale() {
-    if (const char *v = std::getenv("XQ_SCALE")) {
-        int s = std::atoi(v);
-        if (s >= 1) return std::min(s, 16);
-    }
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
-    int s = std::min(r.w / kWidth, (r.h - 40) / kHeight); // room for the title bar
-    return std::clamp(s, 1, 3);
+constexpr int kTitleRoom = 40; // rows of the desktop kept for the window's title bar
+
+// The desktop's usable area (without panels), or a VGA-sized one when it cannot be had.
+SDL_Rect UsableArea() {
+    SDL_Rect r{0, 0, kWidth, kHeight + kTitleRoom};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) r = {0, 0, kWidth, kHeight + kTitleRoom};
+    return r;
 }
 
+// The first window's scale: XQ_SCALE, or else 3, but never more than fits the usable area
+// with its title bar.
+int ChooseScale(const SDL_Rect &usable) {
+    int want = 3;
+    if (const char *v = std::getenv("XQ_SCALE")) {
+        int s = std::atoi(v);
+        if (s >= 1) want = std::min(s, 16);
+    }
+    int fit = std::min(usable.w / kWidth, (usable.h - kTitleRoom) / kHeight);
+    return std::clamp(fit, 1, want);
+}
+
+// Places the picture in the window as it is now: the largest whole scale that fits, centred,
+// black around it.
+void Layout() {
+    int ow = kWidth, oh = kHeight, ww = kWidth, wh = kHeight;
+    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) SDL_GetWindowSize(window, &ow, &oh);
+    SDL_GetWindowSize(window, &ww, &wh);
+    to_output = ww > 0 && ow > 0 ? (double)ow / ww : 1.0;
+    scale = std::max(1, std::min(ow / kWidth, oh / kHeight));
+    picture = {(ow - kWidth * scale) / 2, (oh - kHeight * scale) / 2, kWidth * scale,
+               kHeight * scale};
+}
+
+void WarpTo(int x, int y) {
+    SDL_WarpMouseInWindow(window, (int)((picture.x + x * scale + scale / 2) / to_output),
+                          (int)((picture.y + y * scale + scale / 2) / to_output));
+}
+
+// A window position (SDL's coordinates) to the screen pixel under it. While the program holds
+// the pointer in a part of the screen, the desktop's cursor is held there too, as the
+// driver's pointer stops at the edge of its range.
 void PointerFromWindow(int wx, int wy) {
-    MouseMoveTo(wx / scale, wy / scale);
+    int x = (int)std::floor((wx * to_output - picture.x) / scale);
+    int y = (int)std::floor((wy * to_output - picture.y) / scale);
+    MouseMoveTo(x, y);
+    const MouseDriver &m = mouse_drv;
+    bool held = m.xlo > 0 || m.xhi < kWidth - 1 || m.ylo > 0 || m.yhi < kHeight - 1;
+    if (held && HardwarePointer() && (m.x != x || m.y != y) && SDL_GetMouseFocus() == window)
+        WarpTo(m.x, m.y);
+}
+
+// Alt+Enter: full screen (at the desktop's resolution) or back to the window.
+void ToggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Layout();
+    exposed = true;
+}
+
+bool IsFullScreenKey(const SDL_KeyboardEvent &k) {
+    return (k.keysym.scancode == SDL_SCANCODE_RETURN ||
+            k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (k.keysym.mod & KMOD_ALT) && !(k.keysym.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
 // ---- Speaker ----
@@ -88,9 +218,21 @@ bool SdlOpen(std::string &error) {
         error = SDL_GetError();
         return false;
     }
-    scale = ChooseScale();
-    window = SDL_CreateWindow("XQCLIENT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kWidth * scale, kHeight * scale, SDL_WINDOW_SHOWN);
+    // Without a display (SDL's offscreen and dummy drivers) GL would only be drawn in software,
+    // by threads of its own: SDL's software renderer and window surface do the same for less.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // The first size: a whole scale that fits the usable area, centred in it below the room
+    // of the title bar.
+    const SDL_Rect usable = UsableArea();
+    const int first = ChooseScale(usable), w = kWidth * first, h = kHeight * first;
+    const int x = usable.x + std::max(0, (usable.w - w) / 2);
+    const int y = usable.y + kTitleRoom + std::max(0, (usable.h - kTitleRoom - h) / 2);
+    window = SDL_CreateWindow("XQCLIENT", x, y, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window) SDL_SetWindowMinimumSize(window, kWidth, kHeight);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
@@ -101,12 +243,20 @@ bool SdlOpen(std::string &error) {
         SdlClose();
         return false;
     }
+    Layout();
+    // The idle wait sleeps on the display connection itself where SDL gives it (X11).
+    display_fd = -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        display_fd = ConnectionNumber(info.info.x11.display);
     SDL_DisplayMode mode;
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
         hz = mode.refresh_rate;
     refresh = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-    SDL_ShowCursor(SDL_DISABLE); // the driver's pointer is drawn instead
+    cursor_failed = false;
+    UpdateCursor(); // the driver's pointer as the desktop's cursor, where it can be
     SDL_StartTextInput();
     translator.out = &keys;
     exposed = true;
@@ -115,12 +265,14 @@ bool SdlOpen(std::string &error) {
 }
 
 void SdlClose() {
+    FreeCursor();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    display_fd = -1;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -131,7 +283,7 @@ void SdlPump() {
     if (deferred_release && !(unread_press & deferred_release)) {
         button_mask &= ~deferred_release;
         deferred_release = 0;
-        mouse_drv.buttons = ButtonBits(button_mask);
+        MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -142,12 +294,17 @@ void SdlPump() {
             input_arrived = true;
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 exposed = true;
             break;
         case SDL_KEYDOWN:
+            if (IsFullScreenKey(e.key)) { // the window's own key: the program never sees it
+                if (!e.key.repeat) ToggleFullScreen();
+                break;
+            }
             translator.KeyDown(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0);
             input_arrived = true;
             break;
@@ -163,6 +320,13 @@ void SdlPump() {
             PointerFromWindow(e.motion.x, e.motion.y);
             input_arrived = true;
             break;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            translator.EndBatch(); // keys typed before the wheel come first
+            PushWheel(std::clamp(steps, -8, 8));
+            input_arrived = true;
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -175,7 +339,7 @@ void SdlPump() {
                 button_mask &= ~SDL_BUTTON(e.button.button);
             }
             PointerFromWindow(e.button.x, e.button.y);
-            mouse_drv.buttons = ButtonBits(button_mask);
+            MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
             input_arrived = true;
             break;
         default: break;
@@ -198,15 +362,19 @@ int SdlScale() {
 
 void SdlPresent(bool force) {
     if (!renderer) return;
-    bool changed = frame_dirty || pointer_changed || exposed;
-    if (!changed) return;
+    UpdateCursor();
+    if (!NeedsDrawing()) {
+        pointer_changed = false; // the desktop's cursor follows by itself
+        return;
+    }
     auto now = Clock::now();
     if (!force && now - last_present < refresh) return;
     RenderFrame(pixels.data());
-    if (mouse_drv.show == 0) DrawPointer();
+    if (mouse_drv.show == 0 && !HardwarePointer()) DrawPointer();
     SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
     SDL_RenderPresent(renderer);
     frame_dirty = pointer_changed = exposed = false;
     last_present = now;
@@ -223,11 +391,13 @@ void SdlIdle(int ms) {
         auto now = Clock::now();
         if (now >= deadline) break;
         auto slice = deadline - now;
-        if (frame_dirty || pointer_changed || exposed) // a drawing held back for the refresh
+        if (NeedsDrawing()) // a drawing held back for the refresh
             slice = std::min(slice, last_present + refresh - now);
-        slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(5));
+        // Without the display's socket, events (an input method's, or ones pushed by another
+        // thread) are looked for at every tick.
+        if (display_fd < 0) slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(55));
         int wait = (int)std::ceil(std::chrono::duration<double, std::milli>(slice).count());
-        if (WaitSocket(std::max(wait, 1))) break;
+        if (WaitReadable(display_fd, std::max(wait, 1)) == 1) break; // server data
     }
 }
 
@@ -243,8 +413,7 @@ void SdlMouseReset() {
 }
 
 void SdlWarp(int x, int y) {
-    if (window && SDL_GetMouseFocus() == window)
-        SDL_WarpMouseInWindow(window, x * scale + scale / 2, y * scale + scale / 2);
+    if (window && SDL_GetMouseFocus() == window) WarpTo(x, y);
 }
 
 void SdlSetClipboard(const std::string &utf8) {

@@ -105,4 +105,36 @@ std::string Big5ToUtf8(const std::string &big5) {
     return out;
 }
 
+std::string TextScreenBytes(std::string_view text, bool terminal) {
+    static const char *const arrows_utf8[4] = {"\u2191", "\u2193", "\u2192", "\u2190"};
+    static const char arrows_ascii[4] = {'^', 'v', '>', '<'};
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        uint8_t b = (uint8_t)text[i];
+        if (b >= 0x80) {
+            // A lead byte and a trail byte of 0x40 or more make one Big5 character.
+            size_t w = i + 1 < text.size() && (uint8_t)text[i + 1] >= 0x40 ? 2 : 1;
+            if (!terminal)
+                out.append(text.substr(i, w));
+            else if (w == 2)
+                out += Big5ToUtf8(std::string(text.substr(i, 2)));
+            i += w;
+            continue;
+        }
+        if (b >= 0x18 && b <= 0x1B) {
+            if (terminal)
+                out += arrows_utf8[b - 0x18];
+            else
+                out += arrows_ascii[b - 0x18];
+        } else if ((b < 0x20 && b != '\n') || b == 0x7F) {
+            out += '?';
+        } else {
+            out += (char)b;
+        }
+        i++;
+    }
+    return out;
+}
+
 } // namespace plat

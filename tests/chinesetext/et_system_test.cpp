@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
+#include "chinesetext/phonetic.h"
 #include "chinesetext/prompt.h"
 #include "common/child_process.h"
 #include "devices/graph.h"
+#include "devices/input.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "support_font_fixture.h"
 
@@ -125,6 +129,48 @@ TEST_F(EtTest, StatusLinePaintsTheBottomStrip) {
     for (int y = inp_y + 20; y <= 479; y++) strip = strip || plat::frame[y][0] != 1;
     EXPECT_TRUE(strip);
     inp_y = 421;
+}
+
+// With the resident system the input line draws nothing on its status strip (from inp_y + 19
+// down), and Ctrl+Space, the system's own key, switches nothing and clears nothing.
+TEST_F(EtTest, InputLineKeepsOffTheStatusStrip) {
+    setenv("XQ_ET", "8", 1);
+    CheckET();
+    WriteFixtureFonts(".");
+    WriteFile("path.et", ".\n");
+    WriteFile("phonetic.tab", std::string(64, '\0'));
+    OpenFont(); // the phonetic table is there: without the system Ctrl+Space would switch
+    ASSERT_EQ(input_mode[3], 1);
+    std::strcpy(prompt_mark, "XQNT% ");
+    StringStart(key_buf, kFieldLength, 2);
+    ASSERT_EQ(inp_y, 427);
+    ShowET_StatusLine();
+    auto rows = [] {
+        const uint8_t *from = &plat::frame[inp_y + 19][0];
+        return std::vector<uint8_t>(from, from + (plat::kHeight - inp_y - 19) * plat::kWidth);
+    };
+    const std::vector<uint8_t> strip = rows();
+    auto key = [](unsigned code, unsigned shift = 0) {
+        plat::detail::script_shift = shift;
+        input_key = code;
+        ascii = code & 0xFF;
+        scan = code & 0xFF00;
+        GetString(key_buf, kFieldLength);
+        plat::detail::script_shift = 0;
+    };
+    chinese_english = kEnglishMode;
+    for (unsigned code : {0x1E61u, 0x3062u, 0x4B00u, 0x5200u, 0x0E08u, 0x4700u, 0x5200u}) key(code);
+    ShowPrompt(2);
+    ChangePrompt("Login name: ", 2);
+    ChangePrompt("", 2);
+    key(0x3920, 4); // Ctrl+Space
+    EXPECT_EQ(chinese_english, kEnglishMode);
+    EXPECT_TRUE(rows() == strip) << "the input line drew on the status strip";
+    // The cursor is still drawn, on the field's own rows.
+    bool cursor = false;
+    for (int y = inp_y + 15; y <= inp_y + 18; y++) cursor = cursor || plat::frame[y][2] == 15;
+    EXPECT_TRUE(cursor);
+    std::strcpy(prompt_mark, "XQNT% ");
 }
 
 } // namespace

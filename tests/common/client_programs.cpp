@@ -35,7 +35,9 @@ ClientRun::~ClientRun() {
 void ClientRun::Start(const std::string &program, const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env) {
     dir_ = std::filesystem::current_path().string();
-    std::string path = std::string(XQ_BUILD_DIR) + "/" + program;
+    std::string path = program.find('/') != std::string::npos
+                           ? program
+                           : std::string(XQ_BUILD_DIR) + "/" + program;
     std::fflush(stdout);
     pid_ = fork();
     if (pid_ == 0) {

@@ -9,8 +9,8 @@
 class ClientRun {
   public:
     ~ClientRun();
-    // Starts build/<program> with the arguments; extra environment in env; its output goes to
-    // files of the working directory.
+    // Starts build/<program> (or program itself when it is a path) with the arguments; extra
+    // environment in env; its output goes to files of the working directory.
     void Start(const std::string &program, const std::vector<std::string> &args,
                const std::map<std::string, std::string> &env = {});
     // Waits for the end: the exit status, or -1 after the time-out (the child is then killed).

@@ -117,6 +117,11 @@ TEST_F(ClientScreen, CommandFileMakesButtons) {
          "quit@1-40   who@43-93 "},
         {"a Big5 character is never cut", std::string(39, 'a') + "\xA4\x40\n",
          "quit@1-40 " + std::string(39, 'a') + "@43-365 "},
+        {"a button that would end exactly at x 580 is not made",
+         std::string(40, 'L') + "\n" + std::string(10, 'M') + "\n" + std::string(10, 'N') +
+             "\no\np\n",
+         "quit@1-40 " + std::string(40, 'L') + "@43-373 " + std::string(10, 'M') + "@376-466 " +
+             std::string(10, 'N') + "@469-559 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

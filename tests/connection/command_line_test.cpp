@@ -64,12 +64,24 @@ TEST_F(CommandLine, AcceptedForms) {
         {{"PASS", "pw", "-"}, "", "", "pw", "", -1},
         {{"NAME", std::string(20, 'n')}, "(online)", std::string(16, 'n'), "", "localhost", 5555},
         {{"PASS", std::string(30, 'p')}, "(online)", "", std::string(20, 'p'), "localhost", 5555},
-        {{"h", "letters"}, "(online)", "", "", "h", 0},
-        {{"h", "70000"}, "(online)", "", "", "h", 70000 & 0xFFFF},
         {{"h", "40000"}, "(online)", "", "", "h", 40000},
-        {{"h", "123abc"}, "(online)", "", "", "h", 123},
+        {{"h", "1"}, "(online)", "", "", "h", 1},
+        {{"h", "65535"}, "(online)", "", "", "h", 65535},
+        {{"h", "005555"}, "(online)", "", "", "h", 5555},
         {{"::1", "5555"}, "(online)", "", "", "::1", 5555},
-        {{"h", "/"}, "(online)", "", "", "h", 0}, // a '/' as the last argument asks no help
+        // A name is cut to 16 bytes, never inside a Big5 character.
+        {{"NAME", std::string(15, 'n') + "\xA4\xA4x"},
+         "(online)",
+         std::string(15, 'n'),
+         "",
+         "localhost",
+         5555},
+        {{"NAME", std::string(14, 'n') + "\xA4\xA4x"},
+         "(online)",
+         std::string(14, 'n') + "\xA4\xA4",
+         "",
+         "localhost",
+         5555},
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -116,10 +128,26 @@ std::string Refused(const std::vector<std::string> &args) {
 
 TEST_F(CommandLine, UsageForWrongCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
-        {"NAME"},     {"PASS"},        {"h", "1", "NAME"},
-        {"/?"},       {"/", "?x"},     {"/x", "?"},
-        {"host"},     {"a", "b", "c"}, {"NAME", "x", "a", "b", "c"},
+        {"NAME"},
+        {"PASS"},
+        {"h", "1", "NAME"},
+        {"/?"},
+        {"/", "?x"},
+        {"/x", "?"},
+        {"host"},
+        {"a", "b", "c"},
+        {"NAME", "x", "a", "b", "c"},
         {"-x", "/?"},
+        // A port must be a number from 1 to 65535, all of the argument.
+        {"h", "abc"},
+        {"h", "70000"},
+        {"h", "4464xyz"},
+        {"h", "0"},
+        {"h", "65536"},
+        {"h", ""},
+        {"h", "-5"},
+        {"h", "99999999999999999999"},
+        {"h", "/"},
     };
     for (const auto &args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -133,6 +161,49 @@ TEST_F(CommandLine, UsageForWrongCommandLines) {
         EXPECT_EQ(lines[n - 5],
                   "Usage: *.exe NAME login_name PASS my_password ip_address port_num");
         EXPECT_EQ(lines[n - 6], "Arguments needed.");
+    }
+}
+
+TEST_F(CommandLine, WrongPortIsNamed) {
+    std::vector<std::string> lines = OutputLines(Refused({"NAME", "x", "h", "4464xyz"}));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[lines.size() - 7], "The port 4464xyz is not a number from 1 to 65535.");
+}
+
+// -h, -? and --help anywhere (but as the value of NAME or PASS) give the usage on standard
+// output before anything else happens.
+TEST_F(CommandLine, HelpArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"-h"}, true},
+        {{"-?"}, true},
+        {{"--help"}, true},
+        {{"NAME", "alice", "-h"}, true},
+        {{"h", "5555", "-?"}, true},
+        {{"PASS", "-h", "-guest"}, false},
+        {{"NAME", "-?"}, false},
+        {{"-hx"}, false},
+        {{"-guest"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ChildResult r = RunInChild([&] {
+            std::vector<std::string> storage = c.args;
+            std::vector<char *> argv{const_cast<char *>("xqclient")};
+            for (std::string &a : storage) argv.push_back(a.data());
+            EarlyOptions((int)argv.size(), argv.data());
+            std::printf("RETURNED\n");
+            std::exit(1);
+        });
+        if (c.help) {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.out.rfind("Arguments needed.\n", 0), 0u) << r.out;
+        } else {
+            EXPECT_EQ(r.out, "RETURNED\n");
+        }
     }
 }
 
@@ -197,6 +268,13 @@ TEST_F(CommandLine, LoginReport) {
     std::strcpy(head_buf, "Login as ");
     DoLoginAs();
     EXPECT_STREQ(my_name, "");
+    // The cut never splits a Big5 character.
+    std::strcpy(head_buf, "Login as abcdefghijklmno\xA4\xA4 x");
+    DoLoginAs();
+    EXPECT_STREQ(my_name, "abcdefghijklmno");
+    std::strcpy(head_buf, "Login as abcdefghijklmn\xA4\xA4 x");
+    DoLoginAs();
+    EXPECT_STREQ(my_name, "abcdefghijklmn\xA4\xA4");
 }
 
 } // namespace

@@ -80,6 +80,23 @@ TEST_F(LineReader, ClassesOfLines) {
     }
 }
 
+// The server prompt means the login is complete, whatever the dialogue had reached.
+TEST_F(LineReader, ThePromptCompletesTheLogin) {
+    for (int state : {-1, 1, 2, 3}) {
+        SCOPED_TRACE(state);
+        ResetClient();
+        login = state;
+        Feed("Welcome.\r\nXQNT% ");
+        EXPECT_EQ(login, 5);
+        EXPECT_EQ(xqnt_ready, -1);
+        // Logged in, telnet bytes are text.
+        Feed("a\xFF\xFD\x01"
+             "b\n");
+        EXPECT_EQ(Line(0), "a\xFF\xFD\x01"
+                           "b");
+    }
+}
+
 TEST_F(LineReader, PromptSplitOverTwoReads) {
     LoggedIn();
     Feed("x\n");
@@ -317,6 +334,11 @@ TEST_F(LineReader, MessagesFromUsers) {
     // Odd shapes: no blank, a name shorter than its two marks, a very long name.
     Feed("#x\n#a \x01send\n#" + std::string(40, 'n') + ":: \x01send\n");
     EXPECT_EQ(std::strlen(from_player), 16u);
+    // A name cut at 16 bytes keeps a Big5 character whole or leaves it out.
+    Feed(std::string("#").append(15, 'n').append("\xA4\xA4zz:: \x01send\n"));
+    EXPECT_EQ(std::string(from_player), std::string(15, 'n'));
+    Feed(std::string("#").append(14, 'n').append("\xA4\xA4zz:: \x01send\n"));
+    EXPECT_EQ(std::string(from_player), std::string(14, 'n') + "\xA4\xA4");
     Feed("!notice\n{brace}\n");
     EXPECT_EQ(Colour(1), 2);
     EXPECT_EQ(Colour(0), 7);
@@ -371,6 +393,12 @@ TEST_F(LineReader, BellBeepsAndIsDropped) {
     Feed("ding\x07!\n");
     EXPECT_EQ(Line(0), "ding!");
     EXPECT_EQ(plat::beep_count, beeps + 1);
+    // However many a read holds, it beeps once; the next read may beep again.
+    Feed(std::vector<std::string>{std::string(500, '\x07') + "x\n\x07y\n", "\x07\x07z\n"});
+    EXPECT_EQ(Line(2), "x");
+    EXPECT_EQ(Line(1), "y");
+    EXPECT_EQ(Line(0), "z");
+    EXPECT_EQ(plat::beep_count, beeps + 3);
 }
 
 TEST_F(LineReader, LoginAsCompletesTheLogin) {
@@ -427,8 +455,8 @@ TEST_F(LineReader, UnfinishedLineAtTheCloseIsShownWithoutHalfCharacters) {
     } cases[] = {
         {"bye", "bye"},
         {"bye \xA4\xA4\xA4", "bye \xA4\xA4"}, // a Big5 lead byte without its trail
-        {"bye\xFF", "bye"},                  // a telnet command without its verb
-        {"bye\xFF\xFD", "bye"},              // ... or without its option
+        {"bye\xFF", "bye"},                   // a telnet command without its verb
+        {"bye\xFF\xFD", "bye"},               // ... or without its option
     };
     for (const auto &c : cases) {
         SetUp();

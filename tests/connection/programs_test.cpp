@@ -1,6 +1,9 @@
 // The two programs end to end: headless, driven by an event script, against a scripted server
 // peer on a loopback socket and against the local server xqntd.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,9 +242,27 @@ TEST_P(Programs, HelpAndVersion) {
               0u)
         << out;
     EXPECT_TRUE(Contains(out, "XQNT_PASSWORD"));
+    for (const char *help : {"-h", "-?"}) {
+        Start(run, "", {help});
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.out(), out) << help;
+    }
     Start(run, "", {"--version"});
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_TRUE(Contains(run.out(), "version 5.2")) << run.out();
+}
+
+// Without a display and without the headless setting the program says so and ends at once.
+TEST_P(Programs, NoDisplay) {
+    ClientRun run;
+    Start(run, "", {"-guest"},
+          {{"XQ_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.Wait(10), 1);
+    EXPECT_EQ(run.out(), "");
+    std::vector<std::string> lines = OutputLines(run.err());
+    ASSERT_EQ(lines.size(), 1u) << run.err();
+    EXPECT_TRUE(Contains(lines[0], "no display")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "XQ_VIDEO=headless")) << lines[0];
 }
 
 TEST_P(Programs, UsageEndsTheProgram) {
@@ -262,6 +283,148 @@ TEST_P(Programs, OfflineRun) {
     EXPECT_EQ(lines[23], "XQNT% quit");
     EXPECT_EQ(lines[22], "XQNT% who");
     EXPECT_EQ(lines[24], "");
+}
+
+// The program run with a terminal (a pseudo-terminal) as its standard output: what it wrote
+// there (line ends as the terminal gives them, "\r\n").
+std::string RunOnTerminal(const std::string &dir, const std::string &program,
+                          const std::vector<std::string> &args) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
+    std::string path = std::string(XQ_BUILD_DIR) + "/" + program;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        dup2(slave, 1);
+        int err = open("client.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        setenv("XQ_EVENTS", (dir + "/events.txt").c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(slave);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break; // the terminal's far end closed: the program has ended
+        out.append(buf, (size_t)n);
+    }
+    close(master);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+// Control bytes of a server (a new terminal title, a cleared screen, a write to the clipboard)
+// never reach the terminal with the final text; the arrow of the hot keys shows as an arrow.
+TEST_P(Programs, ServerEscapesNeverReachTheTerminal) {
+    const std::string hostile = "Login: \r\ntitle\x1B]0;owned\x07\r\n\x1B[2J\x1B]52;c;aGk=\x07"
+                                "clip\x1B[0m\r\n";
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "file");
+        Peer peer;
+        ASSERT_TRUE(peer.Listen());
+        ClientRun run;
+        std::string out;
+        std::thread server([&] {
+            if (!peer.Accept()) return;
+            peer.Send(hostile);
+            peer.Close();
+        });
+        const std::vector<std::string> args = {"127.0.0.1", std::to_string(peer.port())};
+        if (terminal) {
+            WriteScript(dir, "wait 1000\n");
+            out = RunOnTerminal(dir, program(), args);
+        } else {
+            Start(run, "wait 1000\n", args);
+            EXPECT_EQ(run.Wait(), 0);
+            out = run.out();
+        }
+        server.join();
+        EXPECT_TRUE(Contains(out, "clip")) << out;
+        std::string arrow = terminal ? "[ \xE2\x86\x91 ] : Get previous input string."
+                                     : "[ ^ ] : Get previous input string.";
+        EXPECT_TRUE(Contains(out, arrow)) << out;
+        // On a terminal the program hides and shows the text cursor itself; nothing else.
+        for (const std::string caret : {"\x1B[?25l", "\x1B[?25h"})
+            for (size_t at; (at = out.find(caret)) != std::string::npos;)
+                out.erase(at, caret.size());
+        for (unsigned char c : out)
+            EXPECT_TRUE(c >= 0x20 || c == '\n' || (terminal && c == '\r')) << int(c) << out;
+    }
+}
+
+// A server that sends bell after bell never holds the client: each read beeps once at most,
+// and a beep does not wait for its tone to end.
+TEST_P(Programs, BellsNeverHoldTheClient) {
+    Peer peer;
+    ASSERT_TRUE(peer.Listen());
+    ClientRun run;
+    Start(run, "waitfor done\n", {"127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(peer.Accept());
+    for (int i = 0; i < 300; i++) {
+        peer.Send(std::string(50, '\x07') + "bell " + std::to_string(i) + "\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    peer.Send("done\r\n");
+    EXPECT_EQ(run.Wait(), 0) << run.err();
+    std::vector<std::string> lines = OutputLines(run.out());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "done");
+    EXPECT_EQ(lines.back(), "End of script.");
+}
+
+// A server that stops reading: the client goes on reading, showing and taking keys while its
+// bytes wait, and once the server has taken nothing for the kit's time-out the connection
+// ends with a message that says so.
+TEST_P(Programs, ServerThatStopsReading) {
+    Peer peer;
+    ASSERT_TRUE(peer.Listen(false, 4096));
+    ClientRun run;
+    Start(run, "waitfor still here\ntype abc\nenter\nwait 1000\n",
+          {"127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(peer.Accept());
+    // Every IAC DO before the login is answered with nine bytes: far more than the server's
+    // buffer and the client's socket (a few MB) hold.
+    std::string flood;
+    for (int i = 0; i < 600000; i++) flood += "\xFF\xFD\x01";
+    peer.Send(flood);
+    peer.Send("still here\r\n");
+    EXPECT_EQ(run.Wait(60), 0) << run.err();
+    std::string out = run.out();
+    const std::string why =
+        "Connection timed out: the server took nothing of what was sent for 10 seconds";
+    EXPECT_TRUE(Contains(out, "still here\nabc\n")) << out;
+    std::string line = ncsa() ? "\n" : "\nERROR: ";
+    line.append(why).append("\n");
+    EXPECT_TRUE(Contains(out, line)) << out;
+}
+
+// The idle timer restarts with every read; once nothing has come for idle_timeout seconds
+// (config.tel, NETWORK.CFG) the connection ends, and says so.
+TEST_P(Programs, IdleTimeOutRestartsWithEveryRead) {
+    WriteFile(dir + (ncsa() ? "/config.tel" : "/NETWORK.CFG"), "idle_timeout = 2\n");
+    Peer peer;
+    ASSERT_TRUE(peer.Listen());
+    ClientRun run;
+    Start(run, "wait 2000\n", {"127.0.0.1", std::to_string(peer.port())});
+    ASSERT_TRUE(peer.Accept());
+    for (int i = 1; i <= 8; i++) {
+        peer.Send("tick " + std::to_string(i) + "\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(run.Wait(60), 0);
+    std::string out = run.out();
+    EXPECT_TRUE(Contains(out, ncsa() ? "tick 8\nConnection timed out in 3000 clicks\n"
+                                     : "tick 8\nERROR: Connection timed out\n"))
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKits, Programs, ::testing::Values("xqclient", "xqclientw"),
@@ -324,16 +487,25 @@ TEST_F(KitSettings, WattcpRefusesTheOwnAddressOne) {
     }
 }
 
-TEST_F(KitSettings, WattcpShowsTheConnectionsOwnAddress) {
-    WriteFile(dir + "/NETWORK.CFG", "my_ip = 10.9.8.7\n");
-    Peer peer;
-    ASSERT_TRUE(peer.Listen());
-    ClientRun run;
-    StartWaiting(run, "xqclientw", {"127.0.0.1", std::to_string(peer.port())});
-    ASSERT_TRUE(peer.Accept());
-    peer.Close();
-    EXPECT_EQ(run.Wait(), 0);
-    EXPECT_TRUE(Contains(run.out(), "From 127.0.0.1\n")) << run.out();
+// "From %s" shows the configured own address, or with my_ip = auto the connection's.
+TEST_F(KitSettings, WattcpShowsTheOwnAddress) {
+    const struct {
+        const char *setting, *shown;
+    } cases[] = {{"my_ip = 10.9.8.7\n", "From 10.9.8.7\n"},
+                 {"my_ip = auto\n", "From 127.0.0.1\n"},
+                 {"", "From 127.0.0.1\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        WriteFile(dir + "/NETWORK.CFG", c.setting);
+        Peer peer;
+        ASSERT_TRUE(peer.Listen());
+        ClientRun run;
+        StartWaiting(run, "xqclientw", {"127.0.0.1", std::to_string(peer.port())});
+        ASSERT_TRUE(peer.Accept());
+        peer.Close();
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_TRUE(Contains(run.out(), c.shown)) << run.out();
+    }
 }
 
 // Against the local server: a guest and a registered user log in, type, and quit.

@@ -43,11 +43,14 @@ Peer::~Peer() {
     if (listen_fd_ >= 0) close(listen_fd_);
 }
 
-bool Peer::Listen(bool ipv6) {
+bool Peer::Listen(bool ipv6, int receive_buffer) {
     listen_fd_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) return false;
     int one = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Set before listening, so that the accepted connection has it from its start.
+    if (receive_buffer > 0)
+        setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_storage ss{};
     socklen_t len;
     if (ipv6) {

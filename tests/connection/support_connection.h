@@ -13,7 +13,9 @@ class Peer {
   public:
     ~Peer();
     // Listens on 127.0.0.1 (or ::1 with ipv6) at a free port; false when that is impossible.
-    bool Listen(bool ipv6 = false);
+    // A receive_buffer (bytes) makes the connection's receive buffer that small, so that a
+    // client whose bytes the test does not read soon cannot send more.
+    bool Listen(bool ipv6 = false, int receive_buffer = 0);
     int port() const { return port_; }
     // Waits for the client's connection.
     bool Accept(double seconds = 20);

@@ -123,10 +123,12 @@ TEST_F(ServerSession, RegisteredUserListsTellsAndClicksACommandButton) {
 }
 
 // The HELP button shows the help file in the output window: the Chinese one when the
-// 16-dot Chinese font is open, else the English one.
+// 16-dot Chinese font is open, else the English one; a right click shows the English one
+// beside Chinese, and English stays English.
 struct HelpCase {
     const char *name;
     bool fonts;
+    int button; // 1 left, 2 right
     const char *file;
 };
 void PrintTo(const HelpCase &c, std::ostream *os) {
@@ -143,7 +145,9 @@ class HelpViewer : public ::testing::TestWithParam<HelpCase> {
 TEST_P(HelpViewer, HelpButtonShowsTheHelpFile) {
     ClientRun run;
     // The HELP button (568..606, 461..479), then quit, which offline ends at once.
-    StartClient(run, dir, Script({"click 587 470", "click 20 450"}), {"-guest"});
+    StartClient(run, dir,
+                Script({"click 587 470 " + std::to_string(GetParam().button), "click 20 450"}),
+                {"-guest"});
     ASSERT_EQ(run.Wait(60), 0) << run.err();
     std::vector<std::string> lines = OutputLines(run.out());
     ASSERT_EQ(lines.size(), 25u) << run.out();
@@ -159,8 +163,10 @@ TEST_P(HelpViewer, HelpButtonShowsTheHelpFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, HelpViewer,
-                         ::testing::Values(HelpCase{"English", false, "XQCLIENT.TXT"},
-                                           HelpCase{"Chinese", true, "XQCLIENT.BG5"}),
+                         ::testing::Values(HelpCase{"English", false, 1, "XQCLIENT.TXT"},
+                                           HelpCase{"Chinese", true, 1, "XQCLIENT.BG5"},
+                                           HelpCase{"ChineseRightClick", true, 2, "XQCLIENT.TXT"},
+                                           HelpCase{"EnglishRightClick", false, 2, "XQCLIENT.TXT"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

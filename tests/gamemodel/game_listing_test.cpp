@@ -10,6 +10,7 @@
 
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
+#include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -71,10 +72,19 @@ std::string Slots(const OUTPUT_ENTRY &e) {
     return out;
 }
 
+// The lines since the mark: rows as Slots, text lines as "text/colour".
+std::vector<std::string> Listed() {
+    std::vector<std::string> got;
+    for (const auto &l : Since("-- mark --"))
+        got.push_back(l.row ? Slots(l.e) : l.text + "/" + std::to_string(l.colour));
+    return got;
+}
+
 class Listing : public ::testing::Test {
   protected:
     void SetUp() override {
         AllocateHistory();
+        InitialBoardButtons();
         InitialListing();
         no_echo_string = 1; // stored, not drawn, unless a test draws
         offset_oh = 0;
@@ -162,9 +172,7 @@ TEST_F(Listing, VariationsHaveHeadersAndStartInTheirMovesSlot) {
     gp->use = 2;
     MarkHistory();
     ListGame(gp.get(), 0);
-    std::vector<std::string> got;
-    for (const auto &l : Since("-- mark --"))
-        got.push_back(l.row ? Slots(l.e) : l.text + "/" + std::to_string(l.colour));
+    const std::vector<std::string> got = Listed();
     const std::vector<std::string> want = {
         "1.H2-E2 1.H9-G7 ..... .....", "1.1/14",   "..... ..... 2.H0-G2 .....", "  2.1/14",
         "..... ..... ..... 2.B9-C7",   "  2.2/14", "..... ..... ..... 2.A6-A5", "1.2/14",
@@ -202,9 +210,7 @@ TEST_F(Listing, RemarksFollowTheirMoveAndStandardRemarksLoseTheirMarker) {
     InsertRemark(gp.get(), &gp->remark_index[3], "@*\xAC\xF5\xA4\xE8"); // a standard remark
     MarkHistory();
     ListGame(gp.get(), 0);
-    std::vector<std::string> got;
-    for (const auto &l : Since("-- mark --"))
-        got.push_back(l.row ? Slots(l.e) : l.text + "/" + std::to_string(l.colour));
+    const std::vector<std::string> got = Listed();
     const std::vector<std::string> want = {
         "At the start/2",
         "1.H2-E2 1.H9-G7 ..... .....",

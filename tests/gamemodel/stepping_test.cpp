@@ -39,6 +39,15 @@ GamePtr Observed() {
     return gp;
 }
 
+// An observed game whose server played m1 m2 and took m2 back; the user followed.
+GamePtr TakenBack() {
+    auto gp = Observed();
+    Server(gp.get(), "H2-E2");
+    Server(gp.get(), "H9-G7");
+    BackwardMove(gp.get(), 1);
+    return gp;
+}
+
 // The position after the moves, from the initial one.
 std::string After(std::initializer_list<const char *> moves) {
     uint8_t board[kSquares];
@@ -318,10 +327,7 @@ TEST(ServerMove, MoveEqualToTheStoredOneIsNotStoredAgain) {
 
 TEST(ServerMove, DifferentMoveMakesANewFirstGroup) {
     // The user follows the server: both cursors go into the new group.
-    auto gp = Observed();
-    Server(gp.get(), "H2-E2");
-    Server(gp.get(), "H9-G7");
-    BackwardMove(gp.get(), 1);
+    auto gp = TakenBack();
     Server(gp.get(), "B9-C7");
     EXPECT_EQ(Describe(gp.get()), "B>8 m B>4/1 m E>2 B>7/1 m E>5 E>0");
     EXPECT_EQ(gp->entry[3].move.f_pos, Sq("B9")); // the server's move, first
@@ -332,10 +338,7 @@ TEST(ServerMove, DifferentMoveMakesANewFirstGroup) {
 
     // The user looks at the earlier continuation: only the server's board moves, and the
     // user's cursor keeps standing on the same move, now in the second group.
-    gp = Observed();
-    Server(gp.get(), "H2-E2");
-    Server(gp.get(), "H9-G7");
-    BackwardMove(gp.get(), 1);
+    gp = TakenBack();
     ToHere(gp.get(), 2); // the user steps forward again, away from the server
     Server(gp.get(), "B9-C7");
     EXPECT_EQ(Describe(gp.get()), "B>8 m B>4/1 m E>2 B>7/1 m E>5 E>0");
@@ -384,10 +387,7 @@ TEST(BackwardMove, ServerTakeBackMovesTheShownBoardOnlyWhenItFollows) {
 }
 
 TEST(BackwardMove, ServerTakeBackOutOfAGroupLeavesTheUsersDepthAlone) {
-    auto gp = Observed();
-    Server(gp.get(), "H2-E2");
-    Server(gp.get(), "H9-G7");
-    BackwardMove(gp.get(), 1);
+    auto gp = TakenBack();
     Server(gp.get(), "B9-C7"); // a new first group; the user follows into it
     ToHere(gp.get(), 6);       // the user looks at the second group
     EXPECT_EQ(Cursor(gp.get()), "at 6 hand 2 of 2 depth 1 branch 2/2");
@@ -396,10 +396,7 @@ TEST(BackwardMove, ServerTakeBackOutOfAGroupLeavesTheUsersDepthAlone) {
     EXPECT_EQ(Cursor(gp.get()), "at 6 hand 2 of 2 depth 1 branch 2/2");
 
     // Following, the user leaves the group with the server.
-    gp = Observed();
-    Server(gp.get(), "H2-E2");
-    Server(gp.get(), "H9-G7");
-    BackwardMove(gp.get(), 1);
+    gp = TakenBack();
     Server(gp.get(), "B9-C7");
     BackwardMove(gp.get(), 1);
     EXPECT_EQ(Cursor(gp.get()), "at 1 hand 1 of 2 depth 0 branch 1/1");

@@ -39,13 +39,14 @@ TEST(Clock, SleepSleeps) {
     EXPECT_LT(cpu, took.count() / 4); // not a busy wait
 }
 
-TEST(Clock, BeepsAreCountedAndLastFourTicks) {
+// A tone plays by itself: the program (the network, the screen) goes on meanwhile.
+TEST(Clock, BeepsAreCountedAndNeverHoldTheProgram) {
     int before = plat::beep_count;
     auto t0 = std::chrono::steady_clock::now();
     plat::Tone(200, 4);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(plat::beep_count, before + 1);
-    EXPECT_GE(took.count(), 4 / plat::kTicksPerSecond);
+    EXPECT_LT(took.count(), 4 / plat::kTicksPerSecond);
 }
 
 TEST(Clock, LocalDateAndTime) {

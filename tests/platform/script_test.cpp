@@ -103,8 +103,12 @@ TEST(ScriptParse, EveryCommand) {
         {"up", ScriptOp::kUp, 0, 0, 0, ""},
         {"click 10 20", ScriptOp::kClick, 10, 20, 1, ""},
         {"click 10 20 3", ScriptOp::kClick, 10, 20, 3, ""},
+        {"click 10 20 4", ScriptOp::kClick, 10, 20, 4, ""},
+        {"down 4", ScriptOp::kDown, 4, 0, 0, ""},
         {"shift 0x0C", ScriptOp::kShift, 12, 0, 0, ""},
         {"shift 4", ScriptOp::kShift, 4, 0, 0, ""},
+        {"wheel 1", ScriptOp::kWheel, 1, 0, 0, ""},
+        {"wheel -3", ScriptOp::kWheel, -3, 0, 0, ""},
         {"wait 18", ScriptOp::kWait, 18, 0, 0, ""},
         {"waitfor XQNT% ", ScriptOp::kWaitfor, 0, 0, 0, "XQNT% "},
         {"shot out/board.png", ScriptOp::kShot, 0, 0, 0, "out/board.png"},
@@ -124,9 +128,10 @@ TEST(ScriptParse, EveryCommand) {
 
 TEST(ScriptParse, Rejected) {
     const char *bad[] = {"key",         "key 0",     "key 0x10000", "key 12x", "key -5",  "move 1",
-                         "move 1 2 3",  "move a b",  "down 4",      "down",    "up 1",    "click 1",
+                         "move 1 2 3",  "move a b",  "down 5",      "down",    "up 1",    "click 1",
                          "click 1 2 0", "shift 256", "wait",        "wait -1", "waitfor", "shot",
-                         "end now",     "enter 1",   "Key 0x1C0D",  "press 1", " key 1"};
+                         "end now",     "enter 1",   "Key 0x1C0D",  "press 1", " key 1",  "wheel",
+                         "wheel 0",     "wheel 9",   "wheel 1 2"};
     for (const char *line : bad) {
         plat::ScriptCommand cmd;
         std::string error;
@@ -357,8 +362,18 @@ TEST_F(Script, AHeldButtonDoesNotRunHot) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     double cpu = (double)(std::clock() - cpu0) / CLOCKS_PER_SEC;
     EXPECT_GE(took.count(), 9 / plat::kTicksPerSecond);
-    EXPECT_GT(polls, 20);
+    EXPECT_GE(polls, 8); // a poll at every tick at least: auto-repeat counts ticks
     EXPECT_LT(cpu, took.count() / 4);
+}
+
+TEST_F(Script, AnIdlePollSleepsUntilTheNextTick) {
+    Load("wait 20\n");
+    GetInput(); // the wait is in hand
+    for (int i = 0; i < 5; i++) {
+        long t0 = plat::Ticks();
+        EXPECT_EQ(GetInput(), 0u);
+        EXPECT_GT(plat::Ticks(), t0); // not woken before the tick
+    }
 }
 
 TEST_F(Script, IdleWaitReturnsAtOnceWhenTheScriptHasMore) {

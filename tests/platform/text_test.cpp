@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -21,6 +22,30 @@ TEST(Big5, CharactersWithoutACodeAreDropped) {
     // A lone lead byte at the end, and a lead byte followed by a control byte.
     EXPECT_EQ(plat::Big5ToUtf8("x\xA4"), "x");
     EXPECT_EQ(plat::Big5ToUtf8("\xA4\x0Ay"), "\ny");
+}
+
+// What reaches the text screen: no control byte but the line end, on a terminal or not.
+TEST(TextScreen, ControlBytesNeverPass) {
+    const struct {
+        std::string in, terminal, other;
+    } cases[] = {
+        {"plain\n", "plain\n", "plain\n"},
+        // A title, a clear screen and a clipboard write (OSC 52) lose their ESC and BEL.
+        {"\x1B]0;owned\x07", "\xE2\x86\x90]0;owned?", "<]0;owned?"},
+        {"\x1B[2J\x1B]52;c;aGk=\x07", "\xE2\x86\x90[2J\xE2\x86\x90]52;c;aGk=?", "<[2J<]52;c;aGk=?"},
+        // The arrows of the PC character set, as the hot-key lines use them.
+        {"[ \x18 ] \x19 \x1A", "[ \xE2\x86\x91 ] \xE2\x86\x93 \xE2\x86\x92", "[ ^ ] v >"},
+        {"a\rb\tc\bd\x7F\x01\x9B", "a?b?c?d??", "a?b?c?d??\x9B"},
+        // Big5 stays whole: UTF-8 on a terminal, the bytes elsewhere; a lone lead byte is
+        // dropped on a terminal, and a control byte after it is replaced all the same.
+        {"\xB6\x48\xB4\xD1!", "\xE8\xB1\xA1\xE6\xA3\x8B!", "\xB6\x48\xB4\xD1!"},
+        {"\xA4\x1B[31m", "\xE2\x86\x90[31m", "\xA4<[31m"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(plat::TextScreenBytes(c.in, true), c.terminal);
+        EXPECT_EQ(plat::TextScreenBytes(c.in, false), c.other);
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@ const bool sdl_chosen = [] {
     setenv("XQ_VIDEO", "sdl", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The offscreen driver's GL surface keeps its first size: the software renderer follows
+    // a resized window.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("XQ_SCALE", "2", 1);
     return true;
 }();
@@ -56,23 +59,95 @@ class Sdl : public ::testing::Test {
         ASSERT_FALSE(plat::Headless());
         plat::SetVideoMode(0x12);
         window = SDL_GetWindowFromID(1);
-        if (!window) window = SDL_GetWindowFromID(2);
+        for (Uint32 id = 2; !window && id < 64; id++) window = SDL_GetWindowFromID(id);
+        // A window of twice the screen's size: scale 2, no border around the picture.
+        Resize(1280, 960);
         plat::MouseReset();
         ReadKeys();
+    }
+    void Resize(int w, int h) {
+        ASSERT_NE(window, nullptr);
+        SDL_SetWindowSize(window, w, h);
+        plat::KeyReady(); // the window's events are handled
+    }
+    // The colour shown at window pixel (x, y) after a drawing.
+    Uint32 Shown(int x, int y) {
+        SDL_Rect rect{x, y, 1, 1};
+        Uint32 p = 0;
+        SDL_RenderReadPixels(SDL_GetRenderer(window), &rect, SDL_PIXELFORMAT_RGB888, &p, 4);
+        return p & 0xFFFFFF;
     }
     void TearDown() override { plat::SetVideoMode(3); }
 };
 
-TEST_F(Sdl, WindowIsTitledAndScaled) {
-    ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(window), "XQCLIENT");
-    int w, h;
-    SDL_GetWindowSize(window, &w, &h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 960);
-    plat::SetVideoMode(3); // leaving graphics closes it
+TEST_F(Sdl, TheFirstWindowFitsTheDesktop) {
+    // XQ_SCALE 2 asks for 1280 x 960; the offscreen desktop has 1024 x 768: scale 1 fits.
+    plat::SetVideoMode(3); // leaving graphics closes the window
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     plat::SetVideoMode(0x12);
+    window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 2; !window && id < 64; id++) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "XQCLIENT");
+    int w, h, x, y;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(x, (1024 - 640) / 2);
+    EXPECT_GE(y, 40); // room for the title bar
+    EXPECT_LE(y + h, 768);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(Sdl, AResizedWindowShowsTheLargestWholeScaleCentred) {
+    const struct {
+        int w, h;
+        int scale, left, top; // the picture in the window
+    } cases[] = {
+        {1280, 960, 2, 0, 0},  {1400, 1000, 2, 60, 20}, {1919, 1439, 2, 319, 239},
+        {1920, 1440, 3, 0, 0}, {700, 960, 1, 30, 240},  {2000, 1500, 3, 40, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        Resize(c.w, c.h);
+        std::memset(plat::frame, 4, sizeof plat::frame); // red everywhere
+        plat::frame[479][639] = 1;                       // blue in the last corner
+        plat::frame_dirty = true;
+        plat::detail::SdlPresent(true);
+        EXPECT_EQ(Shown(c.left, c.top), 0xAA0000u);
+        EXPECT_EQ(Shown(c.left + 640 * c.scale - 1, c.top + 480 * c.scale - 1), 0x0000AAu);
+        EXPECT_EQ(Shown(c.left + 640 * c.scale - c.scale - 1, c.top + 480 * c.scale - 1),
+                  0xAA0000u); // the corner pixel is scale pixels wide
+        if (c.left > 0) {
+            EXPECT_EQ(Shown(c.left - 1, c.top), 0u); // black beside
+        }
+        if (c.top > 0) {
+            EXPECT_EQ(Shown(c.left, c.top - 1), 0u); // and above
+        }
+        // The pointer goes through the same scale and offset.
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.x = c.left + 100 * c.scale + c.scale - 1;
+        m.motion.y = c.top + 50 * c.scale;
+        Push(m);
+        int x, y;
+        plat::MouseState(&x, &y);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 50);
+    }
+}
+
+TEST_F(Sdl, AltEnterTogglesFullScreenAndIsNoKey) {
+    ASSERT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    KeyDown(SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_EQ(ReadKeys(), std::vector<unsigned>{});
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    KeyDown(SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_EQ(ReadKeys(), std::vector<unsigned>{});
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    KeyDown(SDL_SCANCODE_RETURN, KMOD_NONE); // Enter alone is the program's
+    EXPECT_EQ(ReadKeys(), std::vector<unsigned>{0x1C0D});
 }
 
 TEST_F(Sdl, KeysAndTextBecomeBiosCodes) {
@@ -89,6 +164,28 @@ TEST_F(Sdl, TextWithoutBig5IsDroppedWithABeep) {
     Text("\xF0\x9F\x98\x80x");
     EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x2D78}));
     EXPECT_EQ(plat::beep_count, before + 1);
+}
+
+TEST_F(Sdl, TheWheelPagesAsPgUpAndPgDn) {
+    const struct {
+        int y;
+        Uint32 direction;
+        std::vector<unsigned> keys;
+    } cases[] = {
+        {1, SDL_MOUSEWHEEL_NORMAL, {0x4900}},
+        {-2, SDL_MOUSEWHEEL_NORMAL, {0x5100, 0x5100}},
+        {1, SDL_MOUSEWHEEL_FLIPPED, {0x5100}},
+        {0, SDL_MOUSEWHEEL_NORMAL, {}}, // sideways only
+    };
+    for (const auto &c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.y;
+        e.wheel.x = c.y == 0 ? 1 : 0;
+        e.wheel.direction = c.direction;
+        Push(e);
+        EXPECT_EQ(ReadKeys(), c.keys) << c.y << " " << c.direction;
+    }
 }
 
 TEST_F(Sdl, ClosingTheWindowIsCtrlC) {
@@ -133,6 +230,43 @@ TEST_F(Sdl, MouseInScreenPixels) {
     plat::MouseXRange(0, 50); // the range holds the pointer in
     EXPECT_EQ(plat::MouseState(&x, &y), 0);
     EXPECT_EQ(x, 50);
+}
+
+TEST_F(Sdl, TheMiddleButtonIsBothButtonsWithItsPressCounted) {
+    int x, y;
+    plat::MouseState(&x, &y);
+    const long first = plat::MouseMiddlePress();
+    EXPECT_EQ(first, 0);
+    const struct {
+        Uint8 button;
+        Uint32 type;
+        int state;
+        long press; // MouseMiddlePress after the reading, counted from before
+    } steps[] = {
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONDOWN, 3, 1},
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONUP, 0, 0},
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONDOWN, 1, 0},
+        {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONDOWN, 3, 0},
+        {SDL_BUTTON_RIGHT, SDL_MOUSEBUTTONUP, 1, 0},
+        {SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP, 0, 0},
+        {SDL_BUTTON_MIDDLE, SDL_MOUSEBUTTONDOWN, 3, 2},
+    };
+    long base = -1;
+    for (const auto &s : steps) {
+        SDL_Event b{};
+        b.type = s.type;
+        b.button.button = s.button;
+        Push(b);
+        EXPECT_EQ(plat::MouseState(&x, &y), s.state);
+        long press = plat::MouseMiddlePress();
+        if (s.press == 1) base = press - 1;
+        EXPECT_EQ(press ? press - base : 0, s.press);
+    }
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONUP;
+    b.button.button = SDL_BUTTON_MIDDLE;
+    Push(b);
+    plat::MouseState(&x, &y);
 }
 
 TEST_F(Sdl, AClickShorterThanAPollIsSeen) {
@@ -203,6 +337,16 @@ TEST_F(Sdl, DrawnWhilePollingWithoutTheIdleWait) {
         plat::KeyReady();
     }
     EXPECT_GT(plat::detail::presents, before);
+}
+
+TEST_F(Sdl, AnIdleWaitLastsUntilTheNextTick) {
+    plat::WaitIdle(50);
+    for (int i = 0; i < 5; i++) {
+        long t0 = plat::Ticks();
+        plat::WaitIdle(plat::MsToNextTick());
+        EXPECT_GT(plat::Ticks(), t0);
+        EXPECT_EQ(ReadKeys(), std::vector<unsigned>{});
+    }
 }
 
 TEST_F(Sdl, IdleWaitEndsOnInput) {

@@ -271,6 +271,29 @@ TEST_F(EditorTest, Big5WithoutRoomIsDropped) {
     EXPECT_EQ(input_cnt, 9);
 }
 
+// A key that is no character ends the wait for the trail byte of a dropped lead byte: the
+// next character typed is kept.
+TEST_F(EditorTest, AKeyBetweenADroppedLeadByteAndTheNextCharacter) {
+    const struct {
+        const char *keys;
+        std::string starts, ends;
+    } cases[] = {
+        {"{Home}xy", "xya", std::string(1022, 'a')},
+        {"{Left}x", std::string(1022, 'a'), "xa"},
+        {"{End}x", std::string(1022, 'a'), "ax"},
+        {"{Ins}{Ins}x", std::string(1022, 'a'), "ax"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        StringStart(key_buf, kFieldLength, 2);
+        Play(std::string(1023, 'a') + "\xA4" + c.keys);
+        std::string field = Field();
+        ASSERT_EQ(field.size(), (size_t)kFieldLength);
+        EXPECT_EQ(field.substr(0, c.starts.size()), c.starts);
+        EXPECT_EQ(field.substr(field.size() - c.ends.size()), c.ends);
+    }
+}
+
 TEST_F(EditorTest, InsertingPushesNoHalfCharacterIntoTheLastPlace) {
     char buf[12];
     StringStart(buf, 10, 2);

@@ -1,5 +1,5 @@
 // The question boxes, driven by event scripts: answers by key and mouse, the typed answer,
-// the screen restored from screen.tmp, no nesting.
+// the screen restored from screen.tmp (or from memory without it), no nesting.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -169,16 +169,21 @@ TEST_F(QuestionTest, BoxStaysOnTheScreen) {
     EXPECT_TRUE(Same(before));
 }
 
-TEST_F(QuestionTest, WithoutScreenFileTheAnswerIs1) {
+// Without screen.tmp the question is still shown and answered by the user (never Yes
+// unseen), and the screen under it still comes back.
+TEST_F(QuestionTest, WithoutScreenFileTheQuestionIsStillAsked) {
     std::filesystem::create_directory("screen.tmp"); // cannot be created as a file
-    LoadScript("");
+    LoadScript("type n\n");
     auto before = Screen();
+    network_f = LookAtBox;
     testing::internal::CaptureStdout();
     int answer = Response(kX, kY, "Question", 1, 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(answer, 0);
     EXPECT_NE(out.find("Out of memory"), std::string::npos);
-    EXPECT_TRUE(Same(before)) << "nothing shown";
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during[(kY + 5) * plat::kWidth + kX + 5], 12) << "the box was shown";
+    EXPECT_TRUE(Same(before)) << "the screen under the box is back";
     EXPECT_EQ(no_echo_string, 0);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: xqntd [--port N] [--bind ADDRESS] [--users FILE]\n"
+    "Usage: xqntd [--port N] [--bind ADDRESS] [--users FILE] [--idle-exit SECONDS]\n"
     "       xqntd [--users FILE] --add-user NAME\n"
     "       xqntd [--users FILE] --remove-user NAME\n"
     "\n"
@@ -24,6 +24,8 @@ const char kUsage[] =
     "                    0.0.0.0 or :: for every interface)\n"
     "  --users FILE      the registered users and their salted password hashes\n"
     "                    (default xqntd.users in the current directory)\n"
+    "  --idle-exit SECONDS  stop once no connection has been open for SECONDS, counted from\n"
+    "                    the start or from the end of the last connection\n"
     "  --add-user NAME   register NAME, or give NAME a new password, and exit; the password\n"
     "                    is read from the environment variable XQNTD_PASSWORD when it is set,\n"
     "                    otherwise from standard input (asked twice, unseen, on a terminal)\n"
@@ -116,7 +118,7 @@ int main(int argc, char **argv) {
             return 0;
         }
         bool known = a == "--port" || a == "--bind" || a == "--users" || a == "--add-user" ||
-                     a == "--remove-user";
+                     a == "--remove-user" || a == "--idle-exit";
         if (!known) return UsageError("unknown argument " + a);
         if (i + 1 >= argc) return UsageError(a + " needs a value");
         std::string v = argv[++i];
@@ -126,6 +128,12 @@ int main(int argc, char **argv) {
             if (v.empty() || *end || port < 0 || port > 65535)
                 return UsageError("invalid port " + v);
             options.port = int(port);
+        } else if (a == "--idle-exit") {
+            char *end = nullptr;
+            double seconds = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(seconds > 0) || seconds > 1e6)
+                return UsageError("invalid idle time " + v);
+            options.idle_exit = seconds;
         } else if (a == "--bind") {
             options.bind_address = v;
         } else if (a == "--users") {

@@ -196,12 +196,22 @@ int RunServer(const ServerOptions &options) {
 
     std::vector<pollfd> fds;
     bool stop = false;
+    // Since when no connection has been open (with idle_exit).
+    Clock::time_point idle_since = Clock::now();
+    auto idle_limit = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(options.idle_exit));
     while (!stop) {
         fds.clear();
         fds.push_back({stop_pipe[0], POLLIN, 0});
         fds.push_back({listen_fd, POLLIN, 0});
         Clock::time_point now = Clock::now();
         int timeout = GameTimeout(server, now); // the next game clock to run out
+        if (options.idle_exit > 0 && server.sessions.empty()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idle_since +
+                                                                              idle_limit - now);
+            int idle = int(std::max<long long>(0, left.count()) + 1);
+            if (timeout < 0 || idle < timeout) timeout = idle;
+        }
         for (auto &p : server.sessions) {
             short events = POLLIN;
             if (!p->out.empty()) events |= POLLOUT;
@@ -237,11 +247,20 @@ int RunServer(const ServerOptions &options) {
             Flush(*p);
             Progress(*p, now);
         }
+        bool had_sessions = !server.sessions.empty();
         std::erase_if(server.sessions, [](const std::unique_ptr<Session> &p) {
             if (!p->dead) return false;
             close(p->fd);
             return true;
         });
+        if (options.idle_exit > 0) {
+            if (!server.sessions.empty()) continue;
+            if (had_sessions) idle_since = now;
+            if (now - idle_since >= idle_limit) {
+                Log("no connection for %g seconds", options.idle_exit);
+                stop = true;
+            }
+        }
     }
 
     Log("stopping: %zu connections closed", server.sessions.size());

@@ -7,8 +7,10 @@ struct ServerOptions {
     std::string bind_address = "127.0.0.1"; // numeric IPv4 or IPv6 address to listen on
     int port = 5555;                        // 0: any free port (the one chosen is announced)
     std::string users_path = "xqntd.users"; // the users file
+    double idle_exit = 0; // seconds without any connection after which the server stops; 0 never
 };
 
 // Listens, announces "xqntd: listening on ADDRESS:PORT" on standard output, and serves until
-// SIGTERM, SIGINT or SIGHUP. Returns the exit status.
+// SIGTERM, SIGINT or SIGHUP (or, with idle_exit, until no connection has been open for that
+// long since the start or since the last one ended). Returns the exit status.
 int RunServer(const ServerOptions &options);

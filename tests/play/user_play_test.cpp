@@ -1,0 +1,300 @@
+// Moving pieces on the board with the mouse, driven through the main loop by event scripts:
+// dragging and two clicks, a piece of the side not to move, a move in a game played on the
+// server, and moves abandoned when their press or their game is lost.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "connection/support_connection.h"
+#include "devices/buttons.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "gamemodel/board_tables.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/stepping.h"
+#include "gamemodel/user_play.h"
+#include "platform/platform.h"
+#include "printsetup/setup_record.h"
+#include "support_play.h"
+
+namespace {
+
+int Sq(const char *t) {
+    return 9 * ('9' - t[1]) + (t[0] - 'A');
+}
+
+// Pixels of colour c in the cell-sized box centred on p.
+int CountAround(Point p, int c) {
+    int n = 0;
+    for (int y = p.y - 15; y <= p.y + 14; y++)
+        for (int x = p.x - 16; x <= p.x + 16; x++) n += Pixel(x, y) == c;
+    return n;
+}
+
+using Play = PlayTest;
+
+TEST_F(Play, DragAndTwoClickMoves) {
+    // Dragging: the move is made when the button is let go over the target.
+    GAME *gp = NewLocalGame();
+    Run(Drag(gp, "H2", "E2"));
+    EXPECT_EQ(gp->state[Sq("E2")], 27);
+    EXPECT_EQ(gp->state[Sq("H2")], 0);
+    EXPECT_EQ(gp->hand_no, 1);
+    EXPECT_EQ(gp->entry[1].move.t_pos, Sq("E2"));
+    EXPECT_EQ(user_x0, -1);
+    FreeGame(gp);
+
+    // Two clicks: the first picks the cannon up, the piece follows the pointer with no button
+    // down, and the move is made when the second click is let go.
+    setup.double_click = 1;
+    gp = NewLocalGame();
+    const Point e2 = At(gp, "E2");
+    int in_hand_after_move = -1, floating = -1, state_before_release = -1, clicks = -1;
+    Run(MoveTo(gp, "H2") + "click " + std::to_string(At(gp, "H2").x) + " " +
+            std::to_string(At(gp, "H2").y) + "\nmove 500 250\n" + MoveTo(gp, "E2") + "down 1\nup\n",
+        [&](int poll) {
+            if (poll == 5) { // the pointer reached E2 with no button down
+                in_hand_after_move = user_click;
+                floating = CountAround(e2, 5); // the red disc drawn where the pointer is
+            }
+            if (poll == 6) { // pressed again over E2
+                clicks = user_click;
+                state_before_release = gp->state[Sq("E2")];
+            }
+        });
+    EXPECT_EQ(in_hand_after_move, 2);
+    EXPECT_GT(floating, 500);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(state_before_release, 0);
+    EXPECT_EQ(gp->state[Sq("E2")], 27);
+    EXPECT_EQ(gp->hand_no, 1);
+    EXPECT_EQ(user_click, 0);
+}
+
+TEST_F(Play, APieceOfTheSideNotToMoveIsShownInvertedAndGoesBack) {
+    GAME *gp = NewLocalGame();
+    const std::vector<uint8_t> before = Screen();
+    const int beeps = plat::beep_count;
+    const Point g7 = At(gp, "G7");
+    int inverted = -1, plain = -1;
+    Run(MoveTo(gp, "H9") + "down 1\n" + MoveTo(gp, "G7") + "up\n", [&](int poll) {
+        if (poll == 3) {
+            inverted = CountAround(g7, 9 ^ 15);
+            plain = CountAround(g7, 9);
+        }
+    });
+    EXPECT_GT(inverted, 500); // the black disc drawn inverted
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(gp->state[Sq("H9")], 9);
+    EXPECT_EQ(gp->state[Sq("G7")], 0);
+    EXPECT_EQ(gp->hand_no, 0);
+    EXPECT_GT(plat::beep_count, beeps);
+    EXPECT_EQ(Differ(before, Screen()), "");
+}
+
+struct ServerCase {
+    int play_side;    // the user's side in the game
+    int button;       // 1 left, 2 right
+    const char *sent; // what reaches the server
+    const char *why;
+};
+
+const ServerCase kServerCases[] = {
+    {1, 1, "H2-E2 12\n", "the user's turn, left button: sent and applied as the server's"},
+    {1, 2, "", "the right button: only an analysis move"},
+    {0, 1, "", "not the user's turn: only an analysis move"},
+};
+
+TEST_F(Play, AMoveInAGamePlayedOnTheServer) {
+    for (const ServerCase &c : kServerCases) {
+        for (GAME *g : game)
+            if (g && g->use) FreeGame(g);
+        Sent();
+        GAME *gp = NewLocalGame();
+        gp->type = 1;
+        gp->game = 12;
+        gp->play_side = (int8_t)c.play_side;
+        gp->color = (int8_t)c.play_side;
+        ShowGame(gp);
+        Run(Drag(gp, "H2", "E2", c.button));
+        EXPECT_EQ(Sent(), c.sent) << c.why;
+        EXPECT_EQ(gp->state[Sq("E2")], 27) << c.why;
+        EXPECT_EQ(gp->entry_now, 1) << c.why;
+        if (c.sent[0]) {
+            EXPECT_EQ(Line(0), "H2-E2 12") << c.why;
+            EXPECT_EQ(Colour(0), 14) << c.why;
+            EXPECT_EQ(gp->xqnt_entry_now, 1) << c.why;
+            EXPECT_EQ(gp->xqnt_state[Sq("E2")], 27) << c.why;
+        } else {
+            EXPECT_EQ(gp->xqnt_entry_now, 0) << c.why;
+            EXPECT_EQ(std::memcmp(gp->xqnt_state, init_state, kSquares), 0) << c.why;
+        }
+    }
+}
+
+TEST_F(Play, AwayFromTheServersPositionNothingIsSent) {
+    GAME *gp = NewLocalGame();
+    gp->type = 1;
+    gp->game = 12;
+    gp->play_side = 0; // the user plays black, red's move is only looked at first
+    ShowGame(gp);
+    Run(Drag(gp, "H2", "E2", 2) + Drag(gp, "H9", "G7"));
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(gp->hand_no, 2);
+    EXPECT_EQ(gp->xqnt_entry_now, 0);
+}
+
+TEST_F(Play, AMoveOnTheOpeningBooksGameMakesItALocalGame) {
+    GAME *gp = NewLocalGame();
+    gp->type = 5;
+    gb_game = gp;
+    gp->current_branch_abc[0] = 0x21;
+    gp->current_branch_abc[49] = 0x01;
+    gp->current_branch_abc[50] = 0x01;
+    ShowGame(gp);
+    Run(Drag(gp, "H2", "E2"));
+    EXPECT_EQ(gp->type, 3);
+    EXPECT_EQ(gb_game, nullptr);
+    EXPECT_EQ(gp->current_branch_abc[0], 0x20); // the same-file mark stays
+    EXPECT_EQ(gp->current_branch_abc[49], 0);   // entries 0..49 lose their marks, no others
+    EXPECT_EQ(gp->current_branch_abc[50], 0x01);
+    EXPECT_EQ(gp->hand_no, 1);
+    EXPECT_EQ(Line(0), "Please reload Z-Aduv again.");
+    EXPECT_EQ(Colour(0), 12);
+}
+
+struct CornerCase {
+    int color;          // the board's orientation
+    int x, y;           // a corner pixel of the right half's hot area
+    const char *square; // the square read there
+    int piece;          // the piece standing on it
+};
+
+const CornerCase kCorners[] = {
+    {1, 321, 71, "A9", 6},   {1, 618, 71, "I9", 7},  {1, 321, 381, "A0", 22},
+    {1, 618, 381, "I0", 23}, {0, 321, 71, "I0", 23}, {0, 618, 71, "A0", 22},
+    {0, 321, 381, "I9", 7},  {0, 618, 381, "A9", 6},
+};
+
+TEST_F(Play, TheHotAreasEdgesReadTheSquaresOfTheGrid) {
+    for (const CornerCase &c : kCorners) {
+        for (GAME *g : game)
+            if (g && g->use) FreeGame(g);
+        GAME *gp = NewLocalGame();
+        gp->color = (int8_t)c.color;
+        ShowGame(gp);
+        putpixel(c.x, c.y, 5); // not the board's colour: a press there may pick a piece up
+        int picked = -1, from = -1;
+        Run("move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\ndown 1\nup\n",
+            [&](int poll) {
+                if (poll == 2) {
+                    picked = user_pce;
+                    from = x_old;
+                }
+            });
+        const std::string why = std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(picked, c.piece) << why;
+        EXPECT_EQ(from, At(gp, c.square).x - 16) << why;
+        EXPECT_EQ(gp->hand_no, 0) << why; // put down where it was: no move
+        EXPECT_EQ(user_x0, -1) << why;
+    }
+}
+
+// Ways a drag can lose its press: the piece goes back and the screen is as before the drag.
+struct LostCase {
+    const char *name;
+    const char *during; // script commands while the cannon is held
+    bool lose_press;    // the hot area lets the press go after poll 3, freeing the pointer
+};
+
+const LostCase kLost[] = {
+    {"pointer pulled far below the board", "move 470 470\nmove 700 479\n", false},
+    {"a key typed while the button is held", "key 0x1E61\n", false},
+    {"the hot area let the press go, the pointer then left the board", "move 600 432\n", true},
+};
+
+TEST_F(Play, APieceWhosePressIsLostGoesBack) {
+    for (const LostCase &c : kLost) {
+        for (GAME *g : game)
+            if (g && g->use) FreeGame(g);
+        GAME *gp = NewLocalGame();
+        const std::vector<uint8_t> before = Screen();
+        int kept_y = -1;
+        Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "H4") + c.during + "up\n", [&](int poll) {
+            if (poll == 3 && c.lose_press) {
+                AsciiButton(&board_but[1], 0); // what the hot area does when it is left
+                pressed = 0;
+                SetFullRange();
+            }
+            if (poll == 4) kept_y = mouse_y;
+        });
+        EXPECT_EQ(gp->hand_no, 0) << c.name;
+        EXPECT_EQ(gp->state[Sq("H2")], 27) << c.name;
+        EXPECT_EQ(user_x0, -1) << c.name;
+        EXPECT_EQ(user_click, 0) << c.name;
+        EXPECT_LE(kept_y, 381) << c.name; // the piece never leaves the hot area
+        EXPECT_EQ(Differ(before, Screen()), "") << c.name;
+    }
+}
+
+TEST_F(Play, AGameThatChangesUnderADragTakesThePieceBack) {
+    // A move arrives on the board while the cannon is carried over it.
+    GAME *gp = NewLocalGame();
+    Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "C4") + MoveTo(gp, "C3") + "up\n",
+        [&](int poll) {
+            if (poll == 3) ForwardMove(gp, MOVE{24, (uint8_t)Sq("B0"), 0, (uint8_t)Sq("C2")}, 0);
+        });
+    EXPECT_EQ(gp->hand_no, 1); // only the move that arrived
+    EXPECT_EQ(gp->state[Sq("H2")], 27);
+    EXPECT_EQ(gp->state[Sq("C2")], 24);
+    EXPECT_EQ(user_x0, -1);
+    std::vector<uint8_t> after = Screen();
+    ShowGame(gp);
+    EXPECT_EQ(Differ(after, Screen()), "") << "the board shows the game as it stands";
+}
+
+TEST_F(Play, AGameFreedUnderADragLeavesNothingDrawn) {
+    // The same release of the game, once without and once with a piece in hand.
+    GAME *gp = NewLocalGame();
+    FreeGame(gp);
+    const std::vector<uint8_t> freed = Screen();
+    gp = NewLocalGame();
+    GAME *freed_gp = nullptr;
+    Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "E3") + MoveTo(gp, "E2") + "up\n",
+        [&](int poll) {
+            if (poll == 3) {
+                freed_gp = gp;
+                FreeGame(gp);
+            }
+        });
+    ASSERT_NE(freed_gp, nullptr);
+    EXPECT_EQ(user_x0, -1);
+    EXPECT_EQ(usermove_gp, nullptr);
+    EXPECT_EQ(Differ(freed, Screen()), "");
+}
+
+TEST_F(Play, AGameHiddenUnderADragGivesItsHalfToTheNewGame) {
+    GAME *right = NewLocalGame();
+    right->color = 0; // turned: its board looks unlike the new game's
+    ShowGame(right);
+    NewLocalGame(); // the left half
+    GAME *arrived = nullptr;
+    Run(MoveTo(right, "H2") + "down 1\n" + MoveTo(right, "E3") + MoveTo(right, "E2") + "up\n",
+        [&](int poll) {
+            if (poll == 3) arrived = CreateEditGame(1); // takes the right half
+        });
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->use, 2);
+    EXPECT_EQ(right->use, 1);
+    EXPECT_EQ(right->hand_no, 0);
+    EXPECT_EQ(arrived->hand_no, 0);
+    EXPECT_EQ(user_x0, -1);
+    std::vector<uint8_t> after = Screen();
+    ShowGame(arrived);
+    EXPECT_EQ(Differ(after, Screen()), "") << "the right half shows the new game whole";
+}
+
+} // namespace
