@@ -166,9 +166,10 @@ std::vector<std::vector<bool>> FontGlyph(int code, bool chinese, int set, int sh
     return g;
 }
 
-bool ShowsGlyph(const DotPage &page, int x, int y, const std::vector<std::vector<bool>> &glyph) {
+bool ShowsGlyph(const DotPage &page, int x, int y, const std::vector<std::vector<bool>> &glyph,
+                int width) {
     for (int r = 0; r < 24; r++)
-        for (int d = 0; d < 24; d++)
+        for (int d = 0; d < width; d++)
             if (page.Dot(x + d, y + r) != glyph[(size_t)r][(size_t)d]) return false;
     return true;
 }

@@ -36,8 +36,10 @@ bool HistoryHas(const std::string &text);
 
 // A glyph of font.24 as 24 x 24 dots (Arabic digits 16 wide at shift), row-major.
 std::vector<std::vector<bool>> FontGlyph(int code, bool chinese, int set, int shift = 0);
-// Whether the page shows exactly the glyph at dot (x, y) (every dot of its 24 x 24 box).
-bool ShowsGlyph(const DotPage &page, int x, int y, const std::vector<std::vector<bool>> &glyph);
+// Whether the page shows exactly the glyph at dot (x, y): every dot of the first width columns
+// of its 24 rows.
+bool ShowsGlyph(const DotPage &page, int x, int y, const std::vector<std::vector<bool>> &glyph,
+                int width = 24);
 
 // Dot columns of the band's column 0 on a decoded page: 72 for dot matrix (four blanks), 0 PCL.
 int BandLeft(int kind);
