@@ -188,11 +188,11 @@ struct SetupDialog {
     }
     void DrawRow(int k) {
         const int c = color_map[k];
-        std::snprintf(row_label[k], sizeof row_label[k], "%s%2d", kRowNames[k], reg[k]);
-        AsciiButton(&rows[k], 0);
+        std::snprintf(row_label[k], sizeof row_label[k], "%s %2d", kRowNames[k], reg[k]);
+        AsciiButton(&rows[k], rows[k].pressed);
         for (int j = 0; j < 3; j++) {
             std::snprintf(rgb_label[k][j], sizeof rgb_label[k][j], "%2d", setup.rgb[c][j]);
-            AsciiButton(&rgb[k][j], 0);
+            AsciiButton(&rgb[k][j], rgb[k][j].pressed);
         }
     }
     void DrawList() {
@@ -214,11 +214,11 @@ struct SetupDialog {
     }
     void DrawSmall() {
         cursor.color = setup.cursor_color;
-        AsciiButton(&cursor, 0);
+        AsciiButton(&cursor, cursor.pressed);
         panel.color = setup.upper_board_color;
-        AsciiButton(&panel, 0);
+        AsciiButton(&panel, panel.pressed);
         note.color = setup.note_color;
-        AsciiButton(&note, 0);
+        AsciiButton(&note, note.pressed);
     }
     void Draw() {
         DisplayWindow(1, 0, 0, 360, 383, "XQCLIENT setup", kBody);
@@ -258,8 +258,14 @@ struct SetupDialog {
             Read1RGB(setup.rgb[c], reg[k]);
         Set1RGB(setup.rgb[c], pallete_map[c]);
     }
-    // A step of a step button b; returns after the change is shown.
+    // A step of a step button b; returns after the change is shown. The buttons drawn again
+    // keep their state, and the one held stays held.
     void Step(ASCIIBUTTON *b, int step) {
+        ASCIIBUTTON *held = asc_button;
+        StepOf(b, step);
+        asc_button = held;
+    }
+    void StepOf(ASCIIBUTTON *b, int step) {
         for (int k = 0; k < 6; k++) {
             if (b == &rows[k]) {
                 reg[k] = Stepped(reg[k], step, 64);
