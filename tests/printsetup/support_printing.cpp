@@ -76,6 +76,10 @@ void ResetPrinting(bool et_fonts) {
 
 void LeavePrinting() {
     DrainPrintJobs(2);
+    // The other tests of the program find no font open and no glyph loading wired.
+    std::remove("path.et");
+    OpenFont();
+    load_board_glyphs = nullptr;
     if (in_temp) LeaveTempDir();
     in_temp = false;
 }
