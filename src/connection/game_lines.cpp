@@ -1,5 +1,6 @@
 // Stand-ins for the routines that take game lines over; each shows its lines as ordinary
-// server text and closes its line group, until the routine itself is built.
+// server text and closes its line group, until the routine itself is built. (The game text,
+// SendFile, is read in send_file.cpp.)
 #include "connection/game_lines.h"
 
 #include "chinesetext/history.h"
@@ -29,9 +30,6 @@ void ObserveGame(char *line) {
 }
 void MovesRefreshRestart(char *line) {
     ShowAndClose(line);
-}
-void SendFile(char *s) {
-    ShowAndClose(s);
 }
 void SendRecord() {
     send_no = 0;

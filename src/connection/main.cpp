@@ -14,6 +14,8 @@
 #include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/memio.h"
+#include "gamelibrary/book_index.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
@@ -38,6 +40,8 @@ int main(int argc, char **argv) {
     std::strcpy(prompt_mark, "Please wait...");
     InitGraph();
     AllocateHistory();
+    AllocateBookTables();
+    InitialRemarks();
     AllocateGames();
     InitialListing();
     AllocateUserPlay();

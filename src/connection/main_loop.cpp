@@ -18,8 +18,10 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
@@ -132,6 +134,7 @@ void KeyEvent() {
     int len = GetString(key_buf, kFieldLength);
     main_input = 0;
     if (len == 0) return;
+    AddTypedRemark(key_buf, len); // during remark typing: a remark of the note game's move
     if (len == 1 && (key_buf[0] == 0 || key_buf[0] == ' ')) len = 0;
     key_buf[len] = '\n';
     key_buf[len + 1] = 0;
@@ -150,6 +153,7 @@ void KeyEvent() {
 
 void Commander() {
     CountDownClocks();
+    EngineService();
     GetInput();
     if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move
     if (input_key == 0 && pressed == 0) return;

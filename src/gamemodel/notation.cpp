@@ -2,6 +2,7 @@
 #include "gamemodel/notation.h"
 
 #include "chinesetext/chinese_font.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_tables.h"
 #include "shared/font_tables.h"
 
@@ -64,9 +65,8 @@ void Font16Move(MOVE move, int x, int y, int colour, const char *note, int abc) 
     ConvertMoveFormat(move, text, abc);
     ShowString(x + 16, y, text, colour);
     if (note) {
-        // The standard remark's picture belongs here (the library's remarks); until then its
-        // text stands below the move, as it does with the Chinese system resident.
+        // The standard remark below the move (its picture without the Chinese system).
         const unsigned char lead = (unsigned char)note[0];
-        ShowString(x, y + 16, note, lead == 0xAC ? 12 : lead == 0xB6 ? 7 : 2);
+        ShowSTDNote(note - 2, x, y + 16, lead == 0xAC ? 12 : lead == 0xB6 ? 7 : 2);
     }
 }

@@ -4,6 +4,14 @@
 #include "gamemodel/legal.h"
 #include "gamemodel/position.h"
 
+int LegalMoves(NODE *list, int s) {
+    xqnt_deep = 0;
+    node_gp = list;
+    XQNTGenerateMove(s);
+    if (checkmate) return 0;
+    return XQNTFilterMove(list, xqnt_total_move, s);
+}
+
 namespace {
 
 inline void Make(const MOVE &mv) {
@@ -18,15 +26,6 @@ inline void Unmake(const MOVE &mv) {
     sta[mv.t_pos] = mv.t_pce;
     posit[mv.f_pce] = mv.f_pos;
     if (mv.t_pce) posit[mv.t_pce] = mv.t_pos;
-}
-
-// Legal moves of side s in sta/posit into list; 0 when the mover could take the king.
-int LegalMoves(NODE *list, int s) {
-    xqnt_deep = 0;
-    node_gp = list;
-    XQNTGenerateMove(s);
-    if (checkmate) return 0;
-    return XQNTFilterMove(list, xqnt_total_move, s);
 }
 
 uint64_t Count(int s, int depth) {

@@ -10,6 +10,7 @@
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
@@ -346,10 +347,11 @@ int ChooseBranch(GAME *gp) {
         int j = g + 1;
         while (BeginAt(gp, j)) j++;
         if (MoveAt(gp, j)) {
-            // The standard remark of the move goes below it here (the library's remarks).
+            // The standard remark of the move goes below it.
+            int score;
             Font16Move(gp->entry[j].move, wx + 7 + kChoiceWidth * (n % kChoicesPerRow),
-                       kChoiceTop + kChoiceRowGap * (n / kChoicesPerRow), 15, nullptr,
-                       (uint8_t)gp->current_branch_abc[j]);
+                       kChoiceTop + kChoiceRowGap * (n / kChoicesPerRow), 15,
+                       GetStdNoteScore(gp, j, &score), (uint8_t)gp->current_branch_abc[j]);
         }
         if (gp->type == kBookGame && (gp->current_branch_abc[g] & kBookMark)) marked = n;
         begin[n++] = g;

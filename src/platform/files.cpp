@@ -116,4 +116,18 @@ bool Remove(const char *path) {
     return unlink(NativePath(path).c_str()) == 0;
 }
 
+bool ReplaceFile(const char *from, const char *to) {
+    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool ReadOnlyFile(const char *path) {
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+bool Exists(const char *path) {
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0;
+}
+
 } // namespace plat

@@ -77,10 +77,11 @@ void PrinterIdle();
 
 // ---- Watched socket ----
 
-// Waits up to ms for the watched socket to become readable; true when it is.
+// Waits up to ms for the watched socket or a watched pipe to become readable; true when one is.
 bool WaitSocket(int ms);
-// Waits up to ms for the watched socket or the display connection display_fd (-1 for none):
-// 1 when the socket is readable (or closed), 2 when only the display is, 0 after ms.
+// Waits up to ms for the watched socket, a watched pipe or the display connection display_fd
+// (-1 for none): 1 when the socket or a pipe is readable (or closed), 2 when only the display
+// is, 0 after ms.
 int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

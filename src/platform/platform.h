@@ -101,6 +101,38 @@ extern int beep_count; // tones played so far (for tests)
 
 // The socket the input wait also watches (-1 for none).
 void WatchSocket(int fd);
+// Adds (watch true) or removes a pipe the input wait also watches, so that a child's output
+// ends the wait as server data does (the child processes below use it).
+void WatchPipe(int fd, bool watch);
+
+// ---- Child processes over pipes (a chess engine) ----
+
+// A program running as a child process, its standard input and output on pipes.
+struct ChildProcess {
+    int pid = -1;     // the child, -1 when none (not started, or ended and reaped)
+    int to_fd = -1;   // the child's standard input (non-blocking)
+    int from_fd = -1; // the child's standard output (non-blocking, watched by the input wait)
+    int status = -1;  // once reaped: its exit code, or 128 + the signal that ended it
+};
+// The program name as a path: name itself when it holds a '/', else the first executable of
+// that name in PATH or in /usr/games; "" when there is none.
+std::string FindProgram(const std::string &name);
+// Starts the program at path with the arguments args (args[0] is the program's own name), with
+// no shell between; its standard error goes to /dev/null and it inherits no other descriptor.
+// It is killed when this process ends. false with the reason in error.
+bool ChildStart(const std::string &path, const std::vector<std::string> &args, ChildProcess &c,
+                std::string &error);
+// Writes the bytes without waiting; false when they do not all fit (the child does not read)
+// or its input is closed.
+bool ChildWrite(ChildProcess &c, const char *data, size_t n);
+// Reads up to n bytes without waiting: the count, 0 when nothing is there, -1 at the end of the
+// child's output (then no longer watched).
+long ChildRead(ChildProcess &c, char *buf, size_t n);
+// True while the child runs; once it has ended it is reaped and status is set.
+bool ChildRunning(ChildProcess &c);
+// Ends the child: closes its pipes (its input ends), waits up to grace_ms for it to exit, then
+// kills it; always reaps it. Returns status.
+int ChildStop(ChildProcess &c, int grace_ms);
 
 // ---- Files (DOS services) ----
 
@@ -118,6 +150,12 @@ long FileSize(const char *path); // -1 when missing
 bool Rename(const char *from, const char *to);
 // DOS delete: removes a file (never a directory); false when it fails.
 bool Remove(const char *path);
+// Renames from to to in one step, replacing to when it exists (a save is complete or absent).
+bool ReplaceFile(const char *from, const char *to);
+// True when the file exists and carries no write permission (the DOS read-only attribute).
+bool ReadOnlyFile(const char *path);
+// True when a file (of any length, empty included) or a directory exists at path.
+bool Exists(const char *path);
 // True when name matches the DOS pattern (* and ?, case ignored; "x.*" also matches "x").
 bool MatchPattern(const char *pattern, const char *name);
 

@@ -124,8 +124,9 @@ TEST(DiskSpace, Figures) {
         uint32_t mega;
         unsigned tenth;
     } cases[] = {
-        {4194304, 3, 9}, {2621450, 2, 5},           {0, 0, 0}, {104857, 0, 0},
-        {104858, 0, 1},  {10LL << 40, 10485720, 0}, // ten terabytes: beyond 32 bits of bytes
+        {4194304, 3, 9},   {2621450, 2, 5},           {0, 0, 0}, {104857, 0, 0},
+        {104858, 0, 1},    {10LL << 40, 10485720, 0}, // ten terabytes: beyond 32 bits of bytes
+        {1LL << 20, 0, 9}, {5LL << 30, 5119, 9},      // one MiB, and more than 4 GiB
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -1,0 +1,47 @@
+// Interface of the books and their game index: the two tables that mirror the index files,
+// the state of the book manager's two lists, and the library's error line.
+#pragma once
+
+#include <cstdint>
+
+#include "gamelibrary/book_files.h"
+
+extern MY_FILE *book_name; // one record per book number: only the title is used
+extern MY_FILE *game_name; // the index of the current book
+extern MY_FILE *name;      // the table of the list shown: book_name or game_name
+extern char mode;          // 1 while the book list is shown, 0 while the game list is
+extern int book_no;        // the current book; -1 until the books have been searched
+// Per list (index by mode): number of items, the chosen item (total_item: the empty slot
+// after the last), the item in the first visible row.
+extern uint16_t total_item[2], choice[2], begin[2];
+extern MY_FILE name_temp;                      // scratch record of renaming and sorting
+extern uint8_t book_state[kMaxBooks];          // what SearchBook and LoadIndex found (BookState)
+extern int index_book;                         // the book whose index game_name holds, -1 none
+extern void (*show_error_hook)(const char *s); // set: takes the error line's text instead
+extern char last_error[128]; // the last message of the library (error line or history)
+// Set while many games are stored at once: SaveIndex of the game list keeps the records in
+// game_name only, and FlushIndex writes them all (a kill before leaves the book as it was).
+extern int index_deferred;
+
+constexpr int kListRows = 15; // rows of a list shown at once
+
+// Start-up: the two tables of 500 records.
+void AllocateBookTables();
+// Rebuilds book_name and the book list from the disk; creates book.000 when there is no
+// book. A damaged book is reported and kept out of use; gaps in the numbers stay items.
+void SearchBook();
+// Loads the index of book_no into game_name and sets up the game list: 1 done; 0 when the
+// book is damaged or its directory can not be made (reported on the error line).
+int LoadIndex();
+// Writes record where of the list shown back to the index of book_no (500: nothing); 1
+// when written, 0 when refused (reported on the error line).
+int SaveIndex(unsigned where);
+// Writes the records kept back while index_deferred was set; 1 when written or none waited.
+int FlushIndex();
+// Items of the current list named exactly str; no: the choice when it has the name, else
+// the last such item (0xFFFF when none). An empty str is refused with "No Target Name!".
+int FindName(const char *str, uint16_t *no);
+// Shows s on the library's error line (y 402 to 418) in colour 12 with a beep; "" clears it.
+void ShowError(const char *s);
+// 1 when book_no may be written; otherwise shows why on the error line and gives 0.
+int BookWritable();

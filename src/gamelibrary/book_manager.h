@@ -1,0 +1,14 @@
+// Interface of the book manager: the full-screen window of the books and of the games of a
+// book, with its commands (save, load, sort, delete, rename, translate). FileManager itself is
+// declared with the board buttons that open it (gamemodel/board_window.h).
+#pragma once
+
+#include "gamemodel/game_record.h"
+
+// Draws the whole window for the current mode; gp: the game of the board, or none.
+void ShowMenu(GAME *gp);
+// Redraws list rows with choice highlighted: show_all 1 all rows, 0 the rows of the choice
+// and of the previous choice, -1 the first row, -2 the last row.
+void ShowRecordName(unsigned choice_now, int show_all);
+// Action of the arrows, the track and the bar beside the list: scrolls it.
+void UpDown();

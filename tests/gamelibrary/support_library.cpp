@@ -1,0 +1,66 @@
+// The game library tests' helpers that need the running client's parts.
+#include "support_library.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "chinesetext/history.h"
+#include "chinesetext/prompt.h"
+#include "connection/game_text_reader.h"
+#include "connection/line_reader.h"
+#include "devices/buttons.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "gamemodel/game_buttons.h"
+#include "gamemodel/open_games.h"
+#include "platform/platform.h"
+#include "printsetup/printer_fonts.h"
+#include "shared/pubvar.h"
+
+void ResetGames() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        plat::script_end = [] {}; // no event script: the polls find no input
+        InitGraph();
+        AllocateHistory();
+        AllocateGames();
+        MouseReset();
+    }
+    EnterTempDir();
+    std::filesystem::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
+    ResetLibrary();
+    SaveLoadResetSetup(-1);
+    ReadMoveFont(14, 0, setup.board_font);
+    for (GAME *gp : game) {
+        std::free(gp->remark);
+        std::memset(gp, 0, sizeof(GAME));
+    }
+    total_game = 0;
+    lg = rg = new_gp = gb_game = note_gp = nullptr;
+    show_game = 1;
+    game_date[0] = 0;
+    GetScreenFlag();
+    for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
+    offset_oh = 0;
+    no_echo_string = 0;
+    std::strcpy(my_name, "tester");
+    network_f = nullptr;
+    read_game = -1;
+    global_gp = nullptr;
+    command_mode = 0;
+    InitialGameButton();
+    setfillstyle(1, 0);
+    bar(0, 0, MaxX, MaxY);
+    SetFullRange();
+    SetXY(100, 200);
+    pressed = 0;
+    asc_button = nullptr;
+    input_key = 0;
+}
+
+std::string TextOf(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string &l : lines) s += l + "\r\n";
+    return s;
+}

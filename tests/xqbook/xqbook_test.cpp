@@ -1,0 +1,152 @@
+// xqbook run as a user runs it: its help, listing, import of game text and PGN with each
+// file's outcome, export both ways and back, delete, sort, find, and the exit status with
+// nothing changed when a command fails.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "common/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+// Runs build/xqbook with the arguments (each quoted) in the working directory dir.
+Outcome Xqbook(const std::string &dir, const std::string &args) {
+    const std::string out = dir + "/../out.txt", err = dir + "/../err.txt";
+    std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C '" + dir + "' " + args + " >'" + out +
+                      "' 2>'" + err + "'";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+// Every file under dir with its content.
+std::map<std::string, std::string> Snapshot(const std::string &dir) {
+    std::map<std::string, std::string> m;
+    for (auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) m[e.path().string()] = ReadFile(e.path().string());
+    return m;
+}
+
+class XqbookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = EnterTempDir();
+        dir_ = root_ + "/work";
+        fs::create_directory(dir_);
+        WriteFile("a.txt",
+                  "GAME\r\nSUBJECT first game\r\nRED     alice; 1800\r\nBLACK   bob; 1700\r\n"
+                  "DATE    2024-01-02\r\nSTART\r\nH2-E2\r\n# a remark\r\nH9-G7\r\n");
+        WriteFile("b.pgn", "[Event \"pgn game\"]\n[Red \"carol\"]\n[Date \"2024.03.04\"]\n"
+                           "1. h2e2 h9g7 2. h0g2 (2. b0c2 {other}) i9h9 *\n\n"
+                           "[Event \"second\"]\n1. C2.5 H8+7 *\n");
+        WriteFile("bad.txt", "not a game\r\n");
+    }
+    void TearDown() override { LeaveTempDir(); }
+    std::string root_, dir_;
+};
+
+TEST_F(XqbookTest, HelpAndBadArguments) {
+    Outcome help = Xqbook(dir_, "--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("import BOOK FILE..."), std::string::npos);
+    for (const char *args : {"", "frob", "list x", "list 1 2", "export 0", "export 0 1 --xml",
+                             "sort 0 size", "delete 0", "find", "import 0", "-C"}) {
+        SCOPED_TRACE(args);
+        Outcome r = Xqbook(dir_, args);
+        EXPECT_EQ(r.code, 1);
+        if (*args) {
+            EXPECT_EQ(r.err.rfind("xqbook: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err; // one line
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_)); // nothing was made
+}
+
+TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
+    Outcome r = Xqbook(dir_, "import 0 a.txt b.pgn bad.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, root_ + "/a.txt: 1 game stored from 000\n" + root_ +
+                         "/b.pgn: 2 games stored from 001\n" + root_ +
+                         "/bad.txt: Illegal game mark.\n");
+    EXPECT_EQ(Xqbook(dir_, "list").out, "000\t\t3\n");
+    EXPECT_EQ(Xqbook(dir_, "list 0").out, "000\tfirst game\t0\tH2-E2 H9-G7\n"
+                                          "001\tpgn game\t0\tH2-E2 H9-G7\n"
+                                          "002\tsecond\t0\tH2-E2 H9-G7\n");
+    // Export as game text, and import of that text gives the same text again.
+    Outcome text = Xqbook(dir_, "export 0 0");
+    ASSERT_EQ(text.code, 0);
+    EXPECT_NE(text.out.find("SUBJECT first game\r\n"), std::string::npos);
+    EXPECT_NE(text.out.find("H2-E2\r\n# a remark\r\nH9-G7\r\n"), std::string::npos);
+    WriteFile("again.txt", text.out);
+    EXPECT_EQ(Xqbook(dir_, "import 1 again.txt").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "export 1 0").out, text.out);
+    // PGN: out, in, and out again the same.
+    Outcome pgn = Xqbook(dir_, "export 0 1 --pgn");
+    ASSERT_EQ(pgn.code, 0);
+    EXPECT_NE(pgn.out.find("1. h2e2 h9g7 2. h0g2 (2. b0c2 {other}) 2... i9h9 *"), std::string::npos)
+        << pgn.out;
+    WriteFile("again.pgn", pgn.out);
+    EXPECT_EQ(Xqbook(dir_, "import 1 again.pgn").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "export 1 1 --pgn").out, pgn.out);
+    // find: subject or players, letters in either case, across the books.
+    EXPECT_EQ(Xqbook(dir_, "find ALICE").out, "000\t000\tfirst game\talice\tbob\n"
+                                              "001\t000\tfirst game\talice\tbob\n");
+    EXPECT_EQ(Xqbook(dir_, "find second").out, "000\t002\tsecond\t\t\n");
+    // delete and sort.
+    EXPECT_EQ(Xqbook(dir_, "delete 0 0").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "sort 0 name").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "list 0").out, "000\tpgn game\t0\tH2-E2 H9-G7\n"
+                                          "001\tsecond\t0\tH2-E2 H9-G7\n");
+}
+
+TEST_F(XqbookTest, AFailedCommandChangesNoFile) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt b.pgn").code, 0);
+    // A book that is only bad files is not made.
+    Outcome bad = Xqbook(dir_, "import 4 bad.txt");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_FALSE(fs::exists(dir_ + "/book.004"));
+    // A damaged index: listed with its message, never written.
+    fs::create_directory(dir_ + "/book.001");
+    WriteFile(dir_ + "/book.001/name", std::string(60, 'x'));
+    auto before = Snapshot(dir_);
+    struct Case {
+        const char *args;
+        const char *message;
+    } cases[] = {
+        {"list", "book.001\\name is damaged"},
+        {"list 1", "book.001\\name is damaged"},
+        {"delete 1 0", "book.001\\name is damaged"},
+        {"sort 1 move", "book.001\\name is damaged"},
+        {"import 1 a.txt", "book.001\\name is damaged"},
+        {"export 0 7", "no game 7 in book 0"},
+        {"delete 3 0", "no book 3"},
+        {"delete 0 3", "no game 3 in book 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Xqbook(dir_, c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+    // A read-only book is read, not written.
+    chmod((dir_ + "/book.000/name").c_str(), 0444);
+    EXPECT_EQ(Xqbook(dir_, "list 0").code, 0);
+    Outcome ro = Xqbook(dir_, "sort 0 name");
+    EXPECT_EQ(ro.code, 1);
+    EXPECT_NE(ro.err.find("read-only"), std::string::npos) << ro.err;
+    EXPECT_EQ(Snapshot(dir_), before);
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// xqbook: the game library of a client's working directory from the command line, through
+// the client's own code: list the books and their games, import game text and PGN files,
+// export a game (as game text or PGN), delete a game, sort a book, find games by name.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chinesetext/history.h"
+#include "devices/graph.h"
+#include "gamelibrary/book_edit.h"
+#include "gamelibrary/book_index.h"
+#include "gamelibrary/game_import.h"
+#include "gamelibrary/game_text.h"
+#include "gamelibrary/pgn.h"
+#include "gamemodel/notation.h"
+#include "gamemodel/open_games.h"
+#include "platform/platform.h"
+#include "printsetup/setup_record.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: xqbook [-C DIR] COMMAND [ARGUMENTS]\n"
+    "The game library (book.000 ... book.499) of a client's working directory.\n"
+    "\n"
+    "  list                      the books: number, title, games\n"
+    "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
+    "                            the first two moves\n"
+    "  import BOOK FILE...       game text files and PGN files into the book's free slots\n"
+    "                            (a missing book is made); one line per file\n"
+    "  export BOOK GAME [--pgn]  a game on standard output, as game text or as PGN\n"
+    "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
+    "  sort BOOK name|move       sorts a book by game name or by first move\n"
+    "  find TEXT                 games whose subject or player names contain TEXT\n"
+    "\n"
+    "  -C DIR                    the working directory (default: the current one)\n"
+    "  --help                    this text\n"
+    "\n"
+    "Columns are separated by tabs; names are shown in UTF-8. Exit status 0 on success, 1\n"
+    "with a message on standard error for a bad argument, a missing book or game, or a\n"
+    "damaged file; nothing is changed by a command that fails.\n";
+
+int Fail(const std::string &message) {
+    std::fprintf(stderr, "xqbook: %s\n", message.c_str());
+    return 1;
+}
+
+// The error line of the library goes to the collected messages (nothing is drawn).
+void NoErrorLine(const char *) {}
+
+// A question would wait for a key that never comes: the command stops instead.
+void NoQuestions() {
+    std::fprintf(stderr, "xqbook: the command needs an answer that can not be given here\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void Start() {
+    setenv("XQ_VIDEO", "headless", 1);
+    unsetenv("XQ_EVENTS");
+    plat::script_end = NoQuestions;
+    InitGraph();
+    AllocateHistory();
+    AllocateGames();
+    AllocateBookTables();
+    SaveLoadResetSetup(-1);
+    show_game = 0;      // nothing is drawn
+    no_echo_string = 1; // and the output window stays still
+    show_error_hook = NoErrorLine;
+}
+
+std::string Utf8(const char *big5) {
+    return plat::Big5ToUtf8(big5);
+}
+
+bool Number(const char *s, unsigned limit, unsigned *out) {
+    if (!s || !*s) return false;
+    unsigned long v = 0;
+    for (const char *p = s; *p; p++) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (unsigned long)(*p - '0');
+        if (v >= limit) return false;
+    }
+    *out = (unsigned)v;
+    return true;
+}
+
+// Book b made current with its game list; "" or the message.
+std::string OpenBookOf(unsigned b) {
+    IndexFile f = ReadIndexFile(b);
+    if (f.state == kNoBook) return "no book " + std::to_string(b);
+    if (f.state == kBookDamaged) return f.why;
+    mode = 0;
+    book_no = (int)b;
+    choice[1] = (uint16_t)b;
+    std::memcpy(book_name[b].name, f.bytes.data(), kTitleBytes);
+    book_name[b].name[kNameChars] = 0;
+    if (!LoadIndex()) return last_error[0] ? last_error : "can not open book " + std::to_string(b);
+    name = game_name;
+    return "";
+}
+
+std::string MoveText(const MOVE &m) {
+    if (m.f_pce == 0) return "-";
+    char t[6];
+    MoveSquareText(m, t);
+    return t;
+}
+
+// Calls each(book, index) for every book that can be read; a damaged one is reported and
+// makes the status 1.
+template <typename Each> int EachBook(Each each) {
+    int status = 0;
+    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
+        IndexFile f = ReadIndexFile(b);
+        if (f.state == kNoBook) continue;
+        if (f.state == kBookDamaged) {
+            status = Fail(f.why);
+            continue;
+        }
+        each(b, f);
+    }
+    return status;
+}
+
+int List(int argc, char **argv) {
+    if (argc == 0) {
+        return EachBook([](unsigned b, const IndexFile &f) {
+            char title[kTitleBytes];
+            std::memcpy(title, f.bytes.data(), kTitleBytes);
+            title[kNameChars] = 0;
+            std::printf("%03u\t%s\t%u\n", b, Utf8(title).c_str(), RecordCount(f.bytes.size()));
+        });
+    }
+    unsigned b;
+    if (argc != 1 || !Number(argv[0], kMaxBooks, &b))
+        return Fail("list: give no book or one book number");
+    IndexFile f = ReadIndexFile(b);
+    if (f.state == kNoBook) return Fail("no book " + std::to_string(b));
+    if (f.state == kBookDamaged) return Fail(f.why);
+    const unsigned n = RecordCount(f.bytes.size());
+    for (unsigned k = 0; k < n; k++) {
+        MY_FILE r;
+        std::memcpy(&r, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * k, sizeof r);
+        r.name[kNameChars] = 0;
+        std::printf("%03u\t%s\t%d\t%s %s\n", k, Utf8(r.name).c_str(), r.middle_end,
+                    MoveText(r.move[0]).c_str(), MoveText(r.move[1]).c_str());
+    }
+    return 0;
+}
+
+int Import(int argc, char **argv) {
+    unsigned b;
+    if (argc < 2 || !Number(argv[0], kMaxBooks, &b))
+        return Fail("import: give a book number and files");
+    const bool made = ReadIndexFile(b).state == kNoBook;
+    const bool had_dir = plat::IsDirectory(BookDir(b).c_str());
+    if (made) {
+        // A new book, as the client makes one: its directory and an index with an empty title.
+        mode = 1;
+        book_no = (int)b;
+        total_item[1] = (uint16_t)b;
+        if (!SaveIndex(b)) return Fail(last_error);
+    }
+    std::string opened = OpenBookOf(b);
+    if (!opened.empty()) return Fail(opened);
+    int failed = 0, stored = 0;
+    BeginImport();
+    for (int i = 1; i < argc; i++) {
+        ImportResult r = ImportFile(argv[i]);
+        stored += r.stored;
+        if (r.stored > 0) {
+            std::printf("%s: %d game%s stored from %03d\n", argv[i], r.stored,
+                        r.stored > 1 ? "s" : "", r.first);
+        }
+        if (!r.error.empty()) {
+            failed++;
+            std::printf("%s: %s\n", argv[i], Utf8(r.error.c_str()).c_str());
+        }
+    }
+    if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
+    if (made && stored == 0) {
+        // Nothing came in: the new book goes again.
+        plat::Remove(IndexPath(b).c_str());
+        if (!had_dir) std::filesystem::remove(plat::NativePath(BookDir(b).c_str()));
+    }
+    if (failed)
+        return Fail(std::to_string(failed) + " of " + std::to_string(argc - 1) +
+                    " files not fully imported");
+    return 0;
+}
+
+// The game g of book b read into a record; null with the message.
+GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
+    *why = OpenBookOf(b);
+    if (!why->empty()) return nullptr;
+    if (g >= total_item[0]) {
+        *why = "no game " + std::to_string(g) + " in book " + std::to_string(b);
+        return nullptr;
+    }
+    choice[0] = (uint16_t)g;
+    GAME *gp = AllocGame();
+    last_error[0] = 0;
+    if (!gp || !LoadSystemGame(gp, nullptr)) {
+        *why = last_error[0] ? Utf8(last_error) : "game " + std::to_string(g) + " can not be read";
+        return nullptr;
+    }
+    return gp;
+}
+
+int Export(int argc, char **argv) {
+    unsigned b, g;
+    bool pgn = argc == 3 && std::strcmp(argv[2], "--pgn") == 0;
+    if ((argc != 2 && !pgn) || !Number(argv[0], kMaxBooks, &b) ||
+        !Number(argv[1], kMaxBookGames, &g))
+        return Fail("export: give a book number, a game number and maybe --pgn");
+    std::string why;
+    GAME *gp = ReadGame(b, g, &why);
+    if (!gp) return Fail(why);
+    std::string out = pgn ? GameToPgn(gp) : GameText(gp, 0, nullptr);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+int Delete(int argc, char **argv) {
+    unsigned b, g;
+    if (argc != 2 || !Number(argv[0], kMaxBooks, &b) || !Number(argv[1], kMaxBookGames, &g))
+        return Fail("delete: give a book number and a game number");
+    std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    if (g >= total_item[0])
+        return Fail("no game " + std::to_string(g) + " in book " + std::to_string(b));
+    choice[0] = (uint16_t)g;
+    last_error[0] = 0;
+    if (!DeleteGame()) return Fail(last_error[0] ? last_error : "the game was not deleted");
+    return 0;
+}
+
+int Sort(int argc, char **argv) {
+    unsigned b;
+    int flag = argc == 2 ? (std::strcmp(argv[1], "name") == 0   ? kSortByName
+                            : std::strcmp(argv[1], "move") == 0 ? kSortByMove
+                                                                : 0)
+                         : 0;
+    if (!flag || !Number(argv[0], kMaxBooks, &b))
+        return Fail("sort: give a book number and name or move");
+    std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    last_error[0] = 0;
+    if (!SortBook(flag)) return Fail(last_error[0] ? Utf8(last_error) : "the book was not sorted");
+    return 0;
+}
+
+// True when text holds what (ASCII letters in either case).
+bool Contains(const std::string &text, const std::string &what) {
+    if (what.empty()) return true;
+    for (size_t i = 0; i + what.size() <= text.size(); i++) {
+        size_t k = 0;
+        while (k < what.size() &&
+               std::tolower((unsigned char)text[i + k]) == std::tolower((unsigned char)what[k]))
+            k++;
+        if (k == what.size()) return true;
+        if ((unsigned char)text[i] >= 0x80) i++; // a Big5 character is passed whole
+    }
+    return false;
+}
+
+// The subject and the players of a game file, from its lines before START.
+struct Header {
+    std::string subject, red, black;
+};
+Header ReadHeader(const std::string &path) {
+    Header h;
+    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
+    if (!fp) return h;
+    std::setvbuf(fp, nullptr, _IONBF, 0); // one read of the header straight into buf
+    char buf[2048];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, fp);
+    std::fclose(fp);
+    buf[n] = 0;
+    for (char *line = buf; line && *line;) {
+        char *end = std::strpbrk(line, "\r\n");
+        if (end) *end = 0;
+        auto rest = [&](size_t k) {
+            const char *p = line + k;
+            while (*p == ' ' || *p == '\t') p++;
+            return std::string(p);
+        };
+        if (std::strncmp(line, "START", 5) == 0) break;
+        if (std::strncmp(line, "SUBJECT", 7) == 0) h.subject = rest(7);
+        if (std::strncmp(line, "RED", 3) == 0) h.red = rest(3).substr(0, rest(3).find(';'));
+        if (std::strncmp(line, "BLACK", 5) == 0) h.black = rest(5).substr(0, rest(5).find(';'));
+        line = end ? end + 1 : nullptr;
+        while (line && (*line == '\r' || *line == '\n')) line++;
+    }
+    return h;
+}
+
+int Find(int argc, char **argv) {
+    if (argc != 1 || !*argv[0]) return Fail("find: give one text");
+    const std::string what = plat::Utf8ToBig5(argv[0]);
+    return EachBook([&what](unsigned b, const IndexFile &f) {
+        const unsigned n = RecordCount(f.bytes.size());
+        for (unsigned k = 0; k < n; k++) {
+            Header h = ReadHeader(GamePath(b, k));
+            if (h.subject.empty()) {
+                char s[kTitleBytes];
+                std::memcpy(s, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * k,
+                            kTitleBytes);
+                s[kNameChars] = 0;
+                h.subject = s;
+            }
+            if (!Contains(h.subject, what) && !Contains(h.red, what) && !Contains(h.black, what))
+                continue;
+            std::printf("%03u\t%03u\t%s\t%s\t%s\n", b, k, Utf8(h.subject.c_str()).c_str(),
+                        Utf8(h.red.c_str()).c_str(), Utf8(h.black.c_str()).c_str());
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<char *> args(argv + 1, argv + argc);
+    std::string dir;
+    for (size_t i = 0; i < args.size();) {
+        if (std::strcmp(args[i], "--help") == 0 || std::strcmp(args[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(args[i], "-C") == 0) {
+            if (i + 1 >= args.size()) return Fail("-C needs a directory");
+            dir = args[i + 1];
+            args.erase(args.begin() + (long)i, args.begin() + (long)i + 2);
+            continue;
+        }
+        i++;
+    }
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    // Files to import are named from where xqbook was started.
+    std::vector<std::string> files;
+    if (args.size() > 2 && std::strcmp(args[0], "import") == 0) {
+        for (size_t i = 2; i < args.size(); i++)
+            files.push_back(std::filesystem::absolute(args[i]).string());
+        for (size_t i = 2; i < args.size(); i++) args[i] = files[i - 2].data();
+    }
+    if (!dir.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(dir, ec);
+        if (ec) return Fail("-C " + dir + ": " + ec.message());
+    }
+    const std::string command = args[0];
+    int n = (int)args.size() - 1;
+    char **rest = args.data() + 1;
+    Start();
+    if (command == "list") return List(n, rest);
+    if (command == "import") return Import(n, rest);
+    if (command == "export") return Export(n, rest);
+    if (command == "delete") return Delete(n, rest);
+    if (command == "sort") return Sort(n, rest);
+    if (command == "find") return Find(n, rest);
+    return Fail("unknown command " + command + " (see xqbook --help)");
+}
