@@ -10,6 +10,7 @@
 #include "chinesetext/history.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
@@ -31,24 +32,6 @@ constexpr int kCellStride = 5;
 constexpr int kBandPictureRows = 40; // rows of one band of the picture
 constexpr int kNameBytes = 15;       // a name beside the board is cut to this
 constexpr int kMaxDepth = kMaxEntry + 2;
-
-// ---- Standard remarks -----------------------------------------------------------------
-// The 13 standard remark texts ("@*" and Big5), in the order of their images rem_font. Kept
-// here until the game library's table of remarks with scores is in the build; then its
-// StdRemarkIndex takes the place of this one.
-const char *const kStdRemarks[13] = {
-    "@*\xAC\xF5\xB3\xD3",         "@*\xAC\xF5\xB3\xD3\xB6\xD5", "@*\xAC\xF5\xA4\x6A\xC0\x75",
-    "@*\xAC\xF5\xC0\x75",         "@*\xAC\xF5\xA5\xFD\xA4\xE2", "@*\xB6\xC2\xB3\xD3",
-    "@*\xB6\xC2\xB3\xD3\xB6\xD5", "@*\xB6\xC2\xA4\x6A\xC0\x75", "@*\xB6\xC2\xC0\x75",
-    "@*\xB6\xC2\xA5\xFD\xA4\xE2", "@*\xA5\xBF\xA9\x4D",         "@*\xA5\xAD\xC3\xAD",
-    "@*\xB9\xEF\xA7\xF0",
-};
-int StdRemarkIndex(const char *rem) {
-    for (int k = 0; k < 13; k++)
-        if (std::strcmp(rem, kStdRemarks[k]) == 0) return k;
-    return -1;
-}
-// ----------------------------------------------------------------------------------------
 
 // Loads a glyph of font.24 into font_buffer as 24 x 24 dots: Arabic digits (16 dots wide)
 // are placed shift dots from the left.
@@ -373,7 +356,7 @@ bool PrintGameTo(GAME *gp, int kind, const std::string &destination) {
     LayOutGame(gp, kind);
     const int failures = SpoolFailures();
     if (PlainDestination(destination)) std::remove(destination.c_str());
-    EndPrintJob(setup.formfeed, 0, destination);
+    EndPrintJob(setup.formfeed, setup.lpt_no, destination);
     DrainPrintJobs(0);
     return SpoolFailures() == failures;
 }

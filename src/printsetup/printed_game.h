@@ -19,7 +19,7 @@ void LayOutGame(GAME *gp, int kind);
 // The picture of gp's shown position into board_picture (with names when names is set).
 void ComposeBoardPicture(const GAME *gp, int names);
 // Prints gp with the current settings on the printer kind to a destination of the forms of
-// XQ_LPTn (a file, written afresh; "|command"; "pdf:PATH"; "pdf|command"; "png:DIR") and
-// waits until the job has ended (for programs without an input wait, such as xqbook). False
-// when the files are missing or the printing failed.
+// XQ_LPTn (a file, written afresh; "|command"; "pdf:PATH"; "pdf|command"; "png:DIR"), or to
+// the port lpt_no when it is empty, and waits until the job has ended (for programs without
+// an input wait, such as xqbook). False when the files are missing or the printing failed.
 bool PrintGameTo(GAME *gp, int kind, const std::string &destination);
