@@ -47,6 +47,15 @@ void Label(int x, int y, const char *s, int colour) {
     ShowString(x, y, s, colour);
 }
 
+// One poll of a dialog's loop: 1 its close button was clicked, -1 nothing for its items (no
+// mouse event, a key, or the close button under the pointer), 0 a mouse event for them.
+int DialogPoll() {
+    GetInput();
+    if ((!pressed && !input_key) || input_key > kMouseCodeMax) return -1; // keys do nothing
+    const int r = Click(&QUIT_BUT);
+    return r == 1 ? 1 : r != 0 ? -1 : 0;
+}
+
 // Releases the button that opened a dialog and frees the pointer.
 void Release() {
     if (asc_button) AsciiButton(asc_button, 0);
@@ -347,12 +356,9 @@ int PrinterSetup() {
                             &d.sw[1], &d.sw[2], &d.sw[3],      &d.sw[4]};
     int result = 0;
     for (;;) {
-        GetInput();
-        if ((!pressed && !input_key) || input_key > kMouseCodeMax) continue; // keys do nothing
-        if (int r = Click(&QUIT_BUT)) {
-            if (r == 1) break;
-            continue;
-        }
+        const int poll = DialogPoll();
+        if (poll == 1) break;
+        if (poll < 0) continue;
         if (int r = Click(&d.print)) {
             if (r == 1) {
                 result = 1;
@@ -395,12 +401,9 @@ void Setup() {
                             &d.panel,     &d.note};
     ASCIIBUTTON *clicks[] = {&d.board_font, &d.prompt, &d.two_click, &d.cancel, &d.reset};
     for (;;) {
-        GetInput();
-        if ((!pressed && !input_key) || input_key > kMouseCodeMax) continue; // keys do nothing
-        if (int r = Click(&QUIT_BUT)) {
-            if (r == 1) break;
-            continue;
-        }
+        const int poll = DialogPoll();
+        if (poll == 1) break;
+        if (poll < 0) continue;
         bool taken = false;
         for (ASCIIBUTTON *b : steps) {
             const int r = Inside(b);
