@@ -153,8 +153,10 @@ void PrnXY(int x, int y) {
 int Prepare24Line(const char *string, uint8_t *to, int x) {
     const int was = font_2_buffer;
     font_2_buffer = 1; // glyph requests fill font_buffer
+    // The band's right edge: the last dot that is sent (PCL sends whole bytes of the width).
+    const int edge = prn_width / 8 * 8;
     if (!string) {
-        if (x + kGlyphDots > prn_width) {
+        if (x + kGlyphDots > edge) {
             Print24Line(to, 0);
             x = 0;
         }
@@ -178,7 +180,7 @@ int Prepare24Line(const char *string, uint8_t *to, int x) {
             s++;
         }
         // A glyph that would pass the band's right edge starts the next line.
-        if (x + kGlyphDots > prn_width) {
+        if (x + kGlyphDots > edge) {
             Print24Line(to, 0);
             x = 0;
         }

@@ -244,19 +244,28 @@ TEST_F(PrinterOutput, WithThePictureTextWrapsBeforeIt) {
     EXPECT_EQ(p.Ink(72 + 48, 48, 72 + 1400, 95), 0);
 }
 
-// A glyph put beyond the right edge starts the next line (it used to stop the program).
+// A glyph put beyond the right edge starts the next line (it used to stop the program); the
+// edge is the last dot sent: 1176 for PCL (147 bytes a row), 1400 for the dot-matrix kinds.
 TEST_F(PrinterOutput, AGlyphPastTheEdgeGoesToTheNextLine) {
-    for (int kind : {kEpson, kHP}) {
-        BeginPrintJob(kind);
+    const struct {
+        int kind, x;
+        bool wraps;
+    } cases[] = {{kEpson, 1500, true}, {kHP, 1500, true},     {kHP, 1152, false},
+                 {kHP, 1153, true},    {kEpson, 1376, false}, {kEpson, 1377, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind * 10000 + c.x);
+        BeginPrintJob(c.kind);
+        std::memset(band, 0, sizeof band);
         std::memset(font_buffer, 0xFF, 72);
-        EXPECT_EQ(Prepare24Line(nullptr, band, 1500), 0);
-        EXPECT_EQ(line_num, 48); // the line it would have overrun went out
+        EXPECT_EQ(Prepare24Line(nullptr, band, c.x), c.wraps ? 0 : c.x);
+        EXPECT_EQ(line_num, c.wraps ? 48 : 0); // the line it would have overrun went out
         Print24Line(band, 0);
-        Decoded d = DecodeStream(kind, FinishPrintJob(0));
+        Decoded d = DecodeStream(c.kind, FinishPrintJob(0));
         ASSERT_EQ(d.error, "");
         const DotPage &p = d.pages.at(0);
-        EXPECT_EQ(p.Ink(0, 0, 3000, 47), 0);
-        EXPECT_EQ(p.Ink(BandLeft(kind), 48, BandLeft(kind) + 23, 71), 24 * 24);
+        const int at = BandLeft(c.kind) + (c.wraps ? 0 : c.x), top = c.wraps ? 48 : 0;
+        EXPECT_EQ(p.Ink(at, top, at + 23, top + 23), 24 * 24); // every dot of it sent
+        EXPECT_EQ(p.Ink(0, 0, 3000, 200), 24 * 24);
     }
 }
 
