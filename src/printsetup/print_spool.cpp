@@ -3,6 +3,7 @@
 // job; PDF and PNG destinations are made from the job's bytes.
 #include "printsetup/print_spool.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,7 @@ std::string PngName(const std::string &dir, int job, int page) {
     return dir + "/" + name;
 }
 
-void WritePngPages(const std::string &dir, const std::vector<PrintedPage> &pages) {
+void WritePngPages(int port, const std::string &dir, const std::vector<PrintedPage> &pages) {
     if (!plat::IsDirectory(dir.c_str())) plat::MakeDir(dir.c_str());
     int job = 1;
     while (job < 999 && plat::FileSize(PngName(dir, job, 1).c_str()) >= 0) job++;
@@ -75,7 +76,7 @@ void WritePngPages(const std::string &dir, const std::vector<PrintedPage> &pages
         const PrintedPage &p = pages[i];
         const std::string name = PngName(dir, job, (int)i + 1);
         if (!plat::SaveBitmapPng(name.c_str(), p.width, p.height, p.bits.data(), p.stride, p.dpi)) {
-            Report(0, plat::kPrnIoError, "cannot write " + name);
+            Report(port, plat::kPrnIoError, "cannot write " + name);
             return;
         }
     }
@@ -122,7 +123,7 @@ void SpoolJobTo(int port, int kind, std::string bytes, const std::string &dest) 
         std::vector<PrintedPage> pages = DecodePrinterJob(kind, bytes, paper);
         if (pages.empty()) pages = DecodePrinterJob(kind, "\f", paper); // one blank sheet
         if (!pdf_file && !pdf_pipe) {
-            WritePngPages(dest.substr(4), pages);
+            WritePngPages(port, dest.substr(4), pages);
             return;
         }
         std::string pdf = PagesToPdf(pages, paper);
@@ -137,8 +138,9 @@ void SpoolJobTo(int port, int kind, std::string bytes, const std::string &dest) 
         }
         job.target = dest.substr(3);
         bytes = std::move(pdf);
-    } else if (dest != plat::PrinterDestination(port))
+    } else if (dest != plat::PrinterDestination(port)) {
         job.target = dest;
+    }
     if (bytes.empty()) return;
     // The port layer's exit handler first, so that this one, which runs before it, can still
     // hand it the rest of the jobs.
