@@ -22,19 +22,13 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
+#include "printsetup/setup_dialogs.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int client_mode = 1;
 
-namespace {
-// The action of a button whose window is not built yet.
-void NotYet() {
-    Beep();
-}
-} // namespace
-
-ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, NotYet, 0, 7};
+ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, Setup, 0, 7};
 ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, LoadSaveGame, 0, 7};
 ASCIIBUTTON load_gbook_but = {455, 461, 515, 479, "G-Load", 1, 0, 0x11, 0, nullptr, 0, 7};
 ASCIIBUTTON help_but = {568, 461, 606, 479, "HELP", 1, 0, 0x11, 0, Help, 0, 7};

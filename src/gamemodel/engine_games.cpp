@@ -178,18 +178,37 @@ bool IsLine(int i, const char *text) {
            std::strcmp(l.s, text) == 0;
 }
 
-// Shows the line of half h: in place of its previous line while that is still the newest line
-// of the history (or the one before it, under the other half's line), else as a new line.
+// True when history line i is the other half's analysis line or an analysis announcement,
+// which may stand below a half's line without pushing it out of place.
+bool IsAnalysisNote(int i, int h) {
+    const SCREEN &l = output_history[i];
+    if (IsLine(i, analysis[1 - h].line)) return true;
+    if (l.c != kAnalysisColour || l.len >= kListingRow) return false;
+    for (const char *name : kHalfName) {
+        const size_t n = std::strlen(name);
+        if (l.len > n + 10 && std::strncmp(l.s, name, n) == 0 &&
+            std::strncmp(l.s + n, " analysis: ", 11) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Shows the line of half h: in place of its previous line while that is still among the
+// newest lines of the history (with only the other half's line or the announcements of the
+// analysis below it), else as a new line.
 void ShowAnalysisLine(int h, const char *text) {
     ANALYSIS &a = analysis[h];
     if (!output_history) AllocateHistory();
     const int newest = kHistoryLines - 1;
     int at = -1;
     if (!last_line_has_data) {
-        if (IsLine(newest, a.line))
-            at = newest;
-        else if (IsLine(newest - 1, a.line) && IsLine(newest, analysis[1 - h].line))
-            at = newest - 1;
+        for (int i = newest; i >= newest - 3 && i >= 0; i--) {
+            if (IsLine(i, a.line)) {
+                at = i;
+                break;
+            }
+            if (!IsAnalysisNote(i, h)) break;
+        }
     }
     if (at >= 0) {
         SCREEN &l = output_history[at];

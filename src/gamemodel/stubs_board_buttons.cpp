@@ -2,10 +2,6 @@
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 
-// Replaced by the printed game layout when it is built.
-void PrintGame() {
-    Beep();
-}
 // Replaced by the game transfer between players when it is built.
 void SendGame() {
     Beep();

@@ -72,7 +72,7 @@ extern std::chrono::milliseconds waitfor_limit;
 void ScriptPoll();
 // Milliseconds the idle wait may sleep before the script has something for the next poll.
 int ScriptIdleBudget(int ms);
-// Called by the input wait between polls so that a print job ends once the port is quiet.
+// Called by the input wait between polls: reaps the commands of dropped print jobs.
 void PrinterIdle();
 
 // ---- Watched socket ----

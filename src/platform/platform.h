@@ -161,14 +161,32 @@ bool MatchPattern(const char *pattern, const char *name);
 
 // ---- Parallel port (int 17h) ----
 
+constexpr int kPrnBusy = 0x00;       // status: the destination takes no byte now
 constexpr int kPrnNotBusy = 0x80;    // status bit: ready for a byte
 constexpr int kPrnIoError = 0x08;    // status bit: I/O error
 constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
+// Never blocks: busy while the destination (a command that does not read, a device) takes
+// nothing; a failure stays until the job ends.
 int PrinterStatus(int port);
 int PrinterSend(int port, uint8_t byte); // returns the status after the byte
-// Ends the print job of every port (flushes, closes files and commands); done by the input
-// wait once a port has been quiet for a moment, and at exit.
+// Ends the job of port without blocking: what is held is written, the file closed, the
+// command's input closed and its end awaited. kPrnBusy while that is still under way (ask
+// again), kPrnNotBusy when the job ended well, else the error bits, with what failed in why
+// (a write, the close, the command's exit status).
+int PrinterEndJob(int port, std::string *why);
+// Drops the job of port: what is held is thrown away, its command is stopped.
+void PrinterCancel(int port);
+// Where port prints: the value of XQ_LPTn (n = port + 1), or "lptN.prn".
+std::string PrinterDestination(int port);
+// The next job of port goes to target (a path, or "|command") instead of its destination.
+void PrinterTarget(int port, const std::string &target);
+// Ends the print job of every port (flushes, closes files and commands, waiting a moment
+// for each); done at exit.
 void PrinterFlush();
+// Writes a 1-bit page (1 = black, rows of stride bytes, most significant bit leftmost) as a
+// PNG of dpi dots per inch; false when the file fails.
+bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits, int stride,
+                   int dpi);
 
 // ---- Text screen ----
 

@@ -169,6 +169,26 @@ TEST_F(EngineGames, BothHalvesAndTheHalfFollowsItsGame) {
     EXPECT_EQ(engine_f, nullptr);
 }
 
+TEST_F(EngineGames, AnAnnouncementBelowAHalfsLineLeavesItInPlace) {
+    UseFakeEngine("normal");
+    GAME *right = OpenLocalGame();
+    GAME *left = OpenLocalGame();
+    ASSERT_EQ(left->use, 3);
+    SetAnalysis(0, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 +15") == 1; }, 5));
+    // The right half's engine starts later: its announcement and its line come below.
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("R d2 +15") == 1; }, 5));
+    ASSERT_TRUE(HistoryHas("Right analysis: Fake Engine 1.0 (F9 stops it)"));
+    ForwardMove(left, MoveOf(left, "H2-E2"), 0);
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 -15") == 1; }, 5));
+    EXPECT_EQ(HistoryCount("L d"), 1);
+    EXPECT_EQ(HistoryCount("R d"), 1);
+    (void)right;
+    SetAnalysis(0, 0);
+    SetAnalysis(1, 0);
+}
+
 TEST_F(EngineGames, FailuresAreReportedAndTheAnalysisStops) {
     struct Case {
         const char *mode, *message;
