@@ -11,7 +11,7 @@ PACKAGES=(
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
 )
-# Installed when present in the archive, never required (the perft comparison).
+# Installed when present in the archive, never required (the default engine, the perft comparison).
 OPTIONAL_PACKAGES=(fairy-stockfish)
 
 BUILD=${XQ_BUILD:-$top/build}

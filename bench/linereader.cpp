@@ -2,7 +2,7 @@
 //  1. bytes a second through the line reader into the output history (drawn in the window)
 //     for a large stream of ordinary server lines, read 512 bytes at a time;
 //  2. the CPU a connected xqclient (headless) uses while it waits idle for 10 seconds, and how
-//     often it wakes up meanwhile.
+//     often it wakes up meanwhile; again with two games held whose clocks run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -108,7 +108,8 @@ long Sleeps(pid_t pid) {
     return total;
 }
 
-bool IdleCpu() {
+// what: the case's name; games: server lines sent after the login.
+bool IdleCpu(const char *what, const std::string &games) {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     std::string client = (exe.parent_path().parent_path() / "xqclient").string();
     if (!std::filesystem::exists(client)) {
@@ -130,6 +131,7 @@ bool IdleCpu() {
     std::ofstream(dir + "/font.24", std::ios::binary) << std::string(13450, '\0');
     std::ofstream(dir + "/config.tel") << "server = 127.0.0.1\n";
     std::ofstream(dir + "/events.txt") << "waitfor XQNT%\nwait 364\n"; // 20 seconds
+    std::fflush(stdout); // the child must not write what is still buffered
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -143,8 +145,8 @@ bool IdleCpu() {
     bool ok = poll(&p, 1, 20000) > 0, within = false;
     int fd = ok ? accept(lfd, nullptr, nullptr) : -1;
     if (fd >= 0) {
-        const char hello[] = "Login as bench\r\nWelcome.\r\nXQNT% ";
-        ok = send(fd, hello, sizeof hello - 1, 0) > 0;
+        const std::string hello = "Login as bench\r\nWelcome.\r\nXQNT% " + games;
+        ok = send(fd, hello.data(), hello.size(), 0) > 0;
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the start-up is over
         double c0 = CpuSeconds(pid);
         long s0 = Sleeps(pid);
@@ -156,9 +158,9 @@ bool IdleCpu() {
         ok = ok && c0 >= 0 && c1 >= 0;
         double percent = 100.0 * (c1 - c0) / wall, wakeups = (s1 - s0) / wall;
         if (ok)
-            std::printf("idle client: %.3f CPU seconds in %.1f s connected and idle: %.3f %% of "
-                        "a core, %.1f wake-ups a second (limits 0.3 %% and 20)\n",
-                        c1 - c0, wall, percent, wakeups);
+            std::printf("idle client%s: %.3f CPU seconds in %.1f s connected and idle: %.3f %% "
+                        "of a core, %.1f wake-ups a second (limits 0.3 %% and 20)\n",
+                        what, c1 - c0, wall, percent, wakeups);
         within = percent <= 0.3 && wakeups <= 20;
         close(fd);
     }
@@ -174,7 +176,11 @@ bool IdleCpu() {
 } // namespace
 
 int main() {
-    bool ok = IdleCpu();
+    bool ok = IdleCpu("", "");
+    ok = IdleCpu(", two games with running clocks",
+                 "\r\nGame 12 bench vs bob created. 0 - 600 600 0 1500 1600 0\r\nXQNT% "
+                 "\r\nGame 13 carol vs bench created. 0 - 600 600 0 1500 1600 0\r\nXQNT% ") &&
+         ok;
     Throughput();
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/game_lines.h"
+#include "connection/game_text_reader.h"
 #include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
@@ -20,20 +21,15 @@
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
 #include "platform/platform.h"
+#include "printsetup/setup_dialogs.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
 int client_mode = 1;
 
-namespace {
-// The action of a button whose window is not built yet.
-void NotYet() {
-    Beep();
-}
-} // namespace
-
-ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, NotYet, 0, 7};
+ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, Setup, 0, 7};
 ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, LoadSaveGame, 0, 7};
 ASCIIBUTTON load_gbook_but = {455, 461, 515, 479, "G-Load", 1, 0, 0x11, 0, nullptr, 0, 7};
 ASCIIBUTTON help_but = {568, 461, 606, 479, "HELP", 1, 0, 0x11, 0, Help, 0, 7};
@@ -57,14 +53,27 @@ void MainRowButtons() {
 void ClientTerminal(int client) {
     HideMouse();
     client_mode = client;
+    lg = rg = nullptr;
     game_func = nullptr;
+    new_gp = nullptr;
+    global_gp = nullptr;
+    user_x0 = user_y0 = -1;
     read_game = -1;
     area = -1;
     login = -1;
     command_mode = 0;
     offset_oh = 0;
     screen_flag = 0;
+    total_game = 0;
     ResetTransfers();
+    for (GAME *gp : game) {
+        if (!gp || !gp->use) continue;
+        GameRecordFreed(gp);
+        std::free(gp->remark); // the only storage a record owns
+        gp->remark = nullptr;
+        gp->total_remark = 0;
+        gp->use = 0;
+    }
     if (screen_flag_refresh) screen_flag_refresh();
     setfillstyle(1, 0);
     bar(0, 16 * OH, MaxX, MaxY);

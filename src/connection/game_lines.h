@@ -1,17 +1,14 @@
 // Interface of the routines that take game lines over from the line reader: following the
-// server's games, receiving and sending games between players, and the game text. Until each
-// is built, a stand-in shows its lines as ordinary server text.
+// server's games (game_tracking.h), receiving and sending games between players
+// (game_transfer.h), and the game text.
 #pragma once
+
+#include "connection/game_tracking.h"
 
 extern char from_player[17]; // the sender of the message being handled
 extern unsigned send_no;     // 0, or the number of the next game record to send
 
-// A line that begins "Game ".
-void DealGame(char *line);
-// The handlers of the line groups "look:", "observe:", "moves:"/"refresh:" and "sendfile:".
-void LookGame(char *line);
-void ObserveGame(char *line);
-void MovesRefreshRestart(char *line);
+// The handler of the line group "sendfile:".
 void SendFile(char *s);
 // Sends the next record of the game being sent (after each server prompt).
 void SendRecord();

@@ -28,6 +28,8 @@
 #include "platform/platform.h"
 #include "shared/pubvar.h"
 
+char from_player[17];
+unsigned send_no = 0;
 FILE *send_fp = nullptr;
 char to_player[17];
 unsigned receive_no = 0;

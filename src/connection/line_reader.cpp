@@ -14,6 +14,7 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "gamemodel/open_games.h"
 #include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 
@@ -144,6 +145,8 @@ void PlainLine() {
         DealGame(head_buf);
     } else if (StartsWith(head_buf, "Login as ")) {
         DoLoginAs();
+    } else if (head_buf[0] == 'O' && OddsKnight(head_buf, new_gp, 1)) {
+        // A handicap line of the game just created.
     } else if (StartsWith(head_buf, "You have messages.")) {
         InsertHistory("You have messages. Type    message   to see them.", 12);
         Beep();
@@ -173,6 +176,7 @@ void DealLine(int r) {
         ShowPrompt(2);
         game_func = nullptr;
         InsertHistory("XQNT% ", 7);
+        GameAnswerEnd();
         return;
     case kLoginLine:
         if (login != 1) {

@@ -11,6 +11,7 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/exit_routine.h"
+#include "connection/game_tracking.h"
 #include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
@@ -23,6 +24,7 @@
 #include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_shortcuts.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
@@ -152,7 +154,9 @@ void KeyEvent() {
 } // namespace
 
 void Commander() {
+    AskGameOver(); // games that ended while lines were being read
     CountDownClocks();
+    EngineService();
     TransferAsk(); // a game offered by another user
     GetInput();
     if (UserPlayPending()) return; // a piece in hand on a board, or the press that ended its move

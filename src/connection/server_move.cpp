@@ -1,14 +1,137 @@
-// The server's move text applied to a game, the handicap lines, and the token helpers.
+// The server's move text applied to a game (moves and take-backs at the server's position or
+// the shown one), the handicap lines, and the token helpers.
 #include "connection/server_move.h"
 
 #include <cstring>
+#include <vector>
 
 #include "chinesetext/history.h"
+#include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
+#include "gamemodel/user_play.h"
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsUndo(const char *text) {
+    return std::strcmp(text, "undo") == 0;
+}
+
+// The board a move of gp is applied to: the server's for a live game, else the shown one.
+const uint8_t *MoveBoard(const GAME *gp) {
+    return gp->type <= 1 ? gp->xqnt_state : gp->state;
+}
+
+// The move the text makes on gp's board, when it is one XQNTMove applies.
+bool MoveOf(const GAME *gp, const char *text, MOVE *m) {
+    if (!ReadServerMove(text, m) || m->f_pos == m->t_pos) return false;
+    const uint8_t *board = MoveBoard(gp);
+    const int from = board[m->f_pos], to = board[m->t_pos];
+    // A piece stands where the move begins, and no move takes a king: text from files and
+    // from the server is not trusted to keep the position playable.
+    if (from == 0 || from > kPieces || to > kPieces || piece_kind[to] == kKing) return false;
+    *m = MOVE{(uint8_t)from, m->f_pos, (uint8_t)to, m->t_pos};
+    return true;
+}
+
+// The piece the user carries over gp's board: lifted off while the board is drawn under it,
+// then put back as it was, over the screen as the drawing left it.
+struct Carried {
+    bool on = false;
+    int x = 0, y = 0;
+    std::vector<uint8_t> image; // the floating piece as it was drawn
+    void Lift(GAME *gp) {
+        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
+        if (!on) return;
+        x = user_x0 - 16;
+        y = user_y0 - 15;
+        image.resize(imagesize(x, y, x + 32, y + 30));
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, image.data());
+        putimage(x, y, temp_image, 0);
+        ShowMouse();
+    }
+    void Drop() {
+        if (!on) return;
+        HideMouse();
+        getimage(x, y, x + 32, y + 30, temp_image);
+        putimage(x, y, image.data(), 0);
+        ShowMouse();
+    }
+};
+
+// The server takes its last move back. The server's cursor is what counts: at its start
+// there is nothing to take back (the event still counts); the shown position goes back too
+// only when it stands at the server's.
+void ServerTakeBack(GAME *gp) {
+    if (gp->xqnt_no <= 0 || gp->xqnt_entry_now <= 0) {
+        gp->total_xqnt_no++;
+        return;
+    }
+    if (gp->entry_now == gp->xqnt_entry_now && gp->hand_no > 0) {
+        BackwardMove(gp, 1);
+        return;
+    }
+    const int c = gp->xqnt_entry_now;
+    const MOVE m = gp->entry[c].move;
+    gp->total_xqnt_no++;
+    gp->xqnt_entry_now = (int16_t)PreviousMove(gp, c - 1);
+    gp->xqnt_no--;
+    gp->xqnt_state[m.f_pos] = m.f_pce;
+    gp->xqnt_state[m.t_pos] = m.t_pce;
+    if (gp->use != 1) ScrollBar(gp);
+}
+
+// A take-back in a game that does not follow the server (looked at, read from text): the
+// shown position goes back one move, leaving a variation's bookkeeping when it steps out of
+// one.
+void StepBack(GAME *gp) {
+    if (gp->hand_no <= 0) return;
+    const int m = gp->entry_now;
+    if (m > 1 && IsBegin(gp->entry[m - 1])) {
+        const int hand = gp->hand_no;
+        ChangeBranch(gp, m, -1);
+        gp->hand_no = (int16_t)hand;
+        gp->entry_now = (int16_t)m;
+    }
+    BackwardMove(gp, -1);
+}
+
+int Apply(GAME *gp, const char *move, int beep) {
+    if (IsUndo(move)) {
+        if (gp->type <= 1)
+            ServerTakeBack(gp);
+        else
+            StepBack(gp);
+        ShowGameStatus(gp, 1);
+        return 1;
+    }
+    MOVE m;
+    if (!MoveOf(gp, move, &m)) {
+        ArgHis(12, "This move may be wrong: %s", move);
+        if (beep) Beep();
+        return 0;
+    }
+    ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
+    ShowGameStatus(gp, 1);
+    return 1;
+}
+
+// The handicaps: their names and the squares of red's horses they empty.
+struct Handicap {
+    const char *name;
+    int squares[2];
+};
+constexpr Handicap kHandicaps[] = {{"KNIGHT", {82, -1}}, {"TWO-KNIGHTS", {82, 88}}};
+
+} // namespace
 
 int SquareOfText(const char *text) {
     int letter = (unsigned char)text[0], digit = (unsigned char)text[1];
@@ -17,55 +140,64 @@ int SquareOfText(const char *text) {
     return (9 - (digit - '0')) * 9 + (letter - 'A');
 }
 
-int XQNTMove(GAME *gp, const char *move, int beep) {
-    if (!gp->read_game_from_server) ShowTime(gp);
-    // A take-back follows the server's cursor: only a live server game has one.
-    if (std::strcmp(move, "undo") == 0 && gp->type <= 1) {
-        BackwardMove(gp, 1);
-        ShowGameStatus(gp, 1);
-        return 1;
-    }
-    // The first square's letter must be a capital; the second's may be either case.
-    int from = move[0] >= 'A' && move[0] <= 'I' ? SquareOfText(move) : -1;
-    int to = from >= 0 && move[2] == '-' ? SquareOfText(move + 3) : -1;
-    const bool server = gp->type <= 1;
-    const uint8_t *board = server ? gp->xqnt_state : gp->state;
-    // A piece must stand on the square it leaves, and no move takes a king: text from files
-    // and from the server is not trusted to keep the position playable.
-    if (to < 0 || board[from] == 0 || board[from] > kPieces || board[to] > kPieces ||
-        piece_kind[board[to]] == kKing) {
-        ArgHis(12, "This move may be wrong: %s", move);
-        if (beep) Beep();
-        return 0;
-    }
-    MOVE m{board[from], (uint8_t)from, board[to], (uint8_t)to};
-    ForwardMove(gp, m, server ? 1 : 0);
-    ShowGameStatus(gp, 1);
+int ReadServerMove(const char *text, MOVE *m) {
+    if (!text) return 0;
+    for (int i = 0; i < 5; i++)
+        if (!text[i]) return 0;
+    if (text[0] < 'A' || text[0] > 'I' || text[2] != '-') return 0;
+    const int from = SquareOfText(text), to = SquareOfText(text + 3);
+    if (from < 0 || to < 0 || (text[5] != 0 && !IsBlank(text[5]))) return 0;
+    if (m) *m = MOVE{0, (uint8_t)from, 0, (uint8_t)to};
     return 1;
 }
 
+int MoveApplies(const GAME *gp, const char *text) {
+    MOVE m;
+    return IsUndo(text) || MoveOf(gp, text, &m);
+}
+
+int XQNTMove(GAME *gp, const char *move, int beep) {
+    if (!gp) return 0;
+    Carried carried;
+    carried.Lift(gp);
+    if (!gp->read_game_from_server) ShowTime(gp);
+    const int applied = Apply(gp, move, beep);
+    carried.Drop();
+    return applied;
+}
+
+void ShowGameKeepingCarried(GAME *gp) {
+    Carried carried;
+    carried.Lift(gp);
+    ShowGame(gp);
+    carried.Drop();
+}
+
 int OddsKnight(char *line, GAME *gp, int redraw) {
-    if (line[0] != 'O') return 0;
+    if (std::strncmp(line, "ODDS", 4) != 0 || (line[4] && !IsBlank(line[4]))) return 0;
+    char *name = line + 4;
+    while (IsBlank(*name)) name++;
+    if (!*name) return 1;
+    char *end = name + std::strcspn(name, " \t\r\n");
+    *end = 0; // the line ends after the handicap's name
     if (!gp) return 1;
-    if (std::strncmp(line, "ODDS", 4) != 0) return 0;
-    char *token = line + 4;
-    while (*token == ' ' || *token == '\t' || *token == '\r' || *token == '\n') token++;
-    char *end = token + std::strcspn(token, " \t\r\n");
-    *end = 0;
-    int squares[2], n = 0;
-    if (std::strcmp(token, "KNIGHT") == 0) {
-        squares[n++] = 82;
-    } else if (std::strcmp(token, "TWO-KNIGHTS") == 0) {
-        squares[n++] = 82;
-        squares[n++] = 88;
+    // Only a game without moves is set up again: a refreshed handicap game is left alone.
+    const bool fresh = gp->total_entry <= 2 && gp->hand_no == 0 && gp->xqnt_no == 0 &&
+                       gp->total_xqnt_no == 0 && !gp->middle_end;
+    for (const Handicap &h : kHandicaps) {
+        if (std::strcmp(name, h.name) != 0 || !fresh) continue;
+        for (int sq : h.squares) {
+            if (sq < 0) continue;
+            gp->state[sq] = 0;
+            gp->xqnt_state[sq] = 0;
+        }
+        gp->middle_end = 1;
+        std::memset(gp->piece_pos, kOffBoard, sizeof gp->piece_pos);
+        for (int s = 0; s < kSquares; s++)
+            if (gp->state[s] >= 1 && gp->state[s] <= kPieces)
+                gp->piece_pos[gp->state[s]] = (uint8_t)s;
+        if (redraw) DrawGame(gp);
     }
-    if (n == 0) return 1;
-    for (int i = 0; i < n; i++) gp->state[squares[i]] = gp->xqnt_state[squares[i]] = 0;
-    gp->middle_end = 1;
-    std::memset(gp->piece_pos, kOffBoard, sizeof gp->piece_pos);
-    for (int s = 0; s < kSquares; s++)
-        if (gp->state[s] >= 1 && gp->state[s] <= kPieces) gp->piece_pos[gp->state[s]] = (uint8_t)s;
-    if (redraw) DrawGame(gp);
     return 1;
 }
 

@@ -4,16 +4,18 @@
 
 #include "gamemodel/game_record.h"
 
-// Applies one move in the server's square text ("H2-E2") to gp, or "undo" to a live server
-// game: a server move for the server's live games (type 0 or 1), a new move otherwise. A text that
-// is no move, a move from an empty square or one that would take a king is refused with "This move
-// may be wrong: %s" and a beep (beep 0: without it, for the second and later faults of one game
-// text). 1 when the move was applied.
+// Applies one move in the server's square text ("H2-E2") to gp: a server move for the server's
+// live games (type 0 or 1), a new move otherwise; "undo" takes one back (at the server's
+// position in a live game, where a take-back at its start only counts; the shown move in any
+// other game). A text that is no move, a move from an empty square or one that would take a
+// king is refused with "This move may be wrong: %s" and a beep (beep 0: without it, for the
+// second and later faults of one game text). A piece the user carries over the board stays
+// drawn at the pointer. 1 when the move was applied.
 int XQNTMove(GAME *gp, const char *move, int beep = 1);
-// A handicap line: "ODDS KNIGHT" or "ODDS TWO-KNIGHTS" takes red's horses off (the game then
-// starts from a set-up position; redraw: the board is drawn). 0 when the line is none (it
-// does not begin with 'O', or with a game, not with "ODDS"); 1 otherwise, and whenever no game
-// is given and the line begins with 'O'. The line is ended right after the token read.
+// A handicap line: "ODDS KNIGHT" or "ODDS TWO-KNIGHTS" takes red's horses off a game that has
+// no move yet (the game then starts from a set-up position; redraw: the board is drawn). 1 for
+// a handicap line ("ODDS" and its name; the line is then ended right after the name), with or
+// without a game, else 0.
 int OddsKnight(char *line, GAME *gp, int redraw);
 // 1 when every character of text is a decimal digit (also for ""); 0 for none.
 int isnumber(const char *text);
@@ -22,3 +24,10 @@ const char *SkipBlank(const char *text);
 // Square number of a square text such as "H2" (letter 'A'..'I', either case, digit '0'..'9');
 // -1 when it is none.
 int SquareOfText(const char *text);
+// A move in the server's square text: the first letter upper case, the second either case,
+// nothing after it but a blank or the end; 1 and its squares in *m (pieces 0), else 0.
+int ReadServerMove(const char *text, MOVE *m);
+// 1 when XQNTMove would apply the text to gp ("undo", or a move it does not refuse).
+int MoveApplies(const GAME *gp, const char *text);
+// Redraws gp's board (ShowGame), keeping a piece the user carries over it drawn at the pointer.
+void ShowGameKeepingCarried(GAME *gp);

@@ -14,6 +14,8 @@ unsigned mouse = 0;
 int mouse_x = 0, mouse_y = 0;
 int pressed = 0;
 void (*network_f)() = nullptr;
+void (*printer_f)() = nullptr;
+void (*engine_f)() = nullptr;
 
 // The end of the headless event script ends the program through the fatal stop, so that the
 // exit routine prints the last lines of the history.
@@ -24,6 +26,8 @@ unsigned GetInput() {
     inc_dec = 0;
     Heap();
     if (network_f) network_f();
+    if (printer_f) printer_f();
+    if (engine_f) engine_f();
     scan = ascii = input_key = 0;
     bool have_key = plat::KeyReady();
     if (have_key) {

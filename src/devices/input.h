@@ -12,8 +12,10 @@ extern unsigned mouse;                    // non-zero when a mouse driver is pre
 extern int mouse_x, mouse_y;              // pointer position at the last reading
 extern int pressed;                       // the mouse code of the press being tracked, 0 when none
 extern void (*network_f)();               // the network service routine, null offline
+extern void (*printer_f)();               // sends the print spool, null while it is empty
+extern void (*engine_f)();                // reads the engines' output, null while none runs
 
-// One poll: the network, then a key, then the mouse buttons; returns input_key.
+// One poll: the network, the engines and the print spool, then a key, then the mouse buttons; returns input_key.
 unsigned GetInput();
 void MouseReset();
 void ShowMouse();

@@ -9,6 +9,7 @@
 #include "chinesetext/history.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/fen.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
@@ -92,6 +93,6 @@ int BoardShortcut(unsigned key) {
     case kF5Key: CopyFen(); return 1;
     case kF6Key: PasteFen(); return 1;
     case kF7Key: SavePicture(); return 1;
-    default: return 0;
+    default: return EngineShortcut(key);
     }
 }

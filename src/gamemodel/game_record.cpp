@@ -26,9 +26,6 @@ MOVE_ENTRY MakeMoveEntry(const MOVE &m) {
     return e;
 }
 
-namespace {
-
-// The same-file mark of a move of the piece on from in board: front, rear, middle or 0.
 int8_t SameFileMark(const uint8_t *board, int from) {
     if (from >= kSquares) return 0;
     int p = board[from];
@@ -49,6 +46,8 @@ int8_t SameFileMark(const uint8_t *board, int from) {
     if (f == 1) return (int8_t)kFrontMark;
     return (int8_t)kMiddleMark;
 }
+
+namespace {
 
 // Removes remark line r, renumbering the indexes behind it.
 void DeleteRemarkLine(GAME *gp, int r) {

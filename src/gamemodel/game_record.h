@@ -118,6 +118,8 @@ MOVE_ENTRY MakeMarker(uint8_t id, uint8_t hand_no, uint16_t offset);
 // Builds a move entry.
 MOVE_ENTRY MakeMoveEntry(const MOVE &m);
 
+// The same-file mark of a move of the piece on from in board: front, rear, middle or 0.
+int8_t SameFileMark(const uint8_t *board, int from);
 // Puts e at index a (board: the position before the move, for the same-file mark); 1 or 0.
 int InsertMove(GAME *gp, MOVE_ENTRY e, int a, const uint8_t *board);
 // Puts a begin marker at a and its end marker at b (b counted with the begin in place); 1 or 0.

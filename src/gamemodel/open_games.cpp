@@ -8,6 +8,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
 #include "chinesetext/prompt.h"
+#include "connection/game_tracking.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
 #include "devices/buttons.h"
@@ -213,6 +214,7 @@ void AddGame(GAME *gp, int name_only) {
 
 void FreeGame(GAME *gp) {
     if (!gp) Over("GP NULL");
+    GameRecordFreed(gp); // the tracking of the server's games lets go of it
     if (usermove_gp == gp && (user_pce != 0 || user_x0 != -1)) CancelUserPlay();
     if (gp->remark) {
         Cfarfree(gp->remark);

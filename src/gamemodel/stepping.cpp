@@ -182,6 +182,12 @@ void DiscardInput() {
     }
 }
 
+// A switch of variation redraws the window, the held arrow released with it: the arrow is drawn
+// held again, so that letting go of it completes the click (which restarts the repeat clock).
+void KeepHeld(ASCIIBUTTON *held, int code) {
+    if (held && asc_button == held && held->pressed == 0) AsciiButton(held, code);
+}
+
 // The first half-move after which the line the cursor is on has no further plain move.
 int MovesToMarker(const GAME *gp) {
     int n = 0;
@@ -443,7 +449,9 @@ void ForwardBackward() {
             t = gp->hand_no - (gp->entry_now - BeginBranch(gp, gp->entry_now)) + 1;
             if (t == gp->hand_no) t--;
         } else if (code == 2) {
-            if (const int r = Branch(gp, -1)) {
+            const int r = Branch(gp, -1);
+            KeepHeld(held, code);
+            if (r) {
                 if (gp->type == kBookGame) {
                     Branch(gp, 0);
                     LoadGB(gp, r);
@@ -462,7 +470,9 @@ void ForwardBackward() {
         } else if (code == 4) {
             t = gp->hand_no + MovesToMarker(gp);
         } else if (code == 2) {
-            if (const int r = Branch(gp, 1)) {
+            const int r = Branch(gp, 1);
+            KeepHeld(held, code);
+            if (r) {
                 if (gp->type == kBookGame) {
                     Branch(gp, 0);
                     LoadGB(gp, r);

@@ -10,6 +10,7 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
+#include "connection/game_tracking.h"
 #include "connection/main_loop.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
@@ -174,17 +175,10 @@ void Float(int x, int y) {
     user_y0 = y;
 }
 
-// Sends the user's move in a game played on the server and applies it as the server's.
+// Sends the user's move in a game played on the server: shown at once, counted as the server's
+// move when the server's own line for it comes.
 void SendMove(GAME *gp, const MOVE &m) {
-    char text[8];
-    MoveSquareText(m, text);
-    char line[32];
-    std::snprintf(line, sizeof line, "%s %d", text, std::abs((int)gp->game));
-    InsertHistory(line, 14);
-    std::strcat(line, "\n");
-    SendCmd(line);
-    ForwardMove(gp, m, 1);
-    ShowGameStatus(gp, 1);
+    SendUserMove(gp, m);
 }
 
 // The drop on square s (90: the piece is taken off the board in the editor).

@@ -52,9 +52,12 @@ void MouseButtons(int b, bool middle) {
 } // namespace detail
 
 namespace {
-int video_mode = 3;    // 0x12 graphics, 3 text
-int watched_fd = -1;   // the socket the input wait watches
-std::string clipboard; // the clipboard without a window
+int video_mode = 3;                  // 0x12 graphics, 3 text
+int watched_fd = -1;                 // the socket the input wait watches
+constexpr int kMaxWatchedPipes = 16; // child pipes the input wait watches at most
+int watched_pipes[kMaxWatchedPipes]; // those pipes
+int watched_pipe_count = 0;          // how many there are
+std::string clipboard;               // the clipboard without a window
 } // namespace
 
 bool Headless() {
@@ -209,22 +212,34 @@ void WatchSocket(int fd) {
     watched_fd = fd;
 }
 
+void WatchPipe(int fd, bool watch) {
+    int n = 0;
+    for (int i = 0; i < watched_pipe_count; i++)
+        if (watched_pipes[i] != fd) watched_pipes[n++] = watched_pipes[i];
+    watched_pipe_count = n;
+    if (watch && fd >= 0 && n < kMaxWatchedPipes) watched_pipes[watched_pipe_count++] = fd;
+}
+
 bool detail::WaitSocket(int ms) {
     return WaitReadable(-1, ms) == 1;
 }
 
 int detail::WaitReadable(int display_fd, int ms) {
     if (ms <= 0) return 0;
-    pollfd p[2];
+    pollfd p[2 + kMaxWatchedPipes];
     nfds_t n = 0;
     if (watched_fd >= 0) p[n++] = {watched_fd, POLLIN, 0};
+    for (int i = 0; i < watched_pipe_count; i++) p[n++] = {watched_pipes[i], POLLIN, 0};
+    const nfds_t display = n;
     if (display_fd >= 0) p[n++] = {display_fd, POLLIN, 0};
     if (n == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return 0;
     }
     if (poll(p, n, ms) <= 0) return 0;
-    if (watched_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return 1;
+    // Server data or a child's output (read as server data is) before the display.
+    for (nfds_t i = 0; i < display; i++)
+        if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) return 1;
     return 2;
 }
 

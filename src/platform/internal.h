@@ -72,15 +72,16 @@ extern std::chrono::milliseconds waitfor_limit;
 void ScriptPoll();
 // Milliseconds the idle wait may sleep before the script has something for the next poll.
 int ScriptIdleBudget(int ms);
-// Called by the input wait between polls so that a print job ends once the port is quiet.
+// Called by the input wait between polls: reaps the commands of dropped print jobs.
 void PrinterIdle();
 
 // ---- Watched socket ----
 
-// Waits up to ms for the watched socket to become readable; true when it is.
+// Waits up to ms for the watched socket or a watched pipe to become readable; true when one is.
 bool WaitSocket(int ms);
-// Waits up to ms for the watched socket or the display connection display_fd (-1 for none):
-// 1 when the socket is readable (or closed), 2 when only the display is, 0 after ms.
+// Waits up to ms for the watched socket, a watched pipe or the display connection display_fd
+// (-1 for none): 1 when the socket or a pipe is readable (or closed), 2 when only the display
+// is, 0 after ms.
 int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

@@ -101,6 +101,38 @@ extern int beep_count; // tones played so far (for tests)
 
 // The socket the input wait also watches (-1 for none).
 void WatchSocket(int fd);
+// Adds (watch true) or removes a pipe the input wait also watches, so that a child's output
+// ends the wait as server data does (the child processes below use it).
+void WatchPipe(int fd, bool watch);
+
+// ---- Child processes over pipes (a chess engine) ----
+
+// A program running as a child process, its standard input and output on pipes.
+struct ChildProcess {
+    int pid = -1;     // the child, -1 when none (not started, or ended and reaped)
+    int to_fd = -1;   // the child's standard input (non-blocking)
+    int from_fd = -1; // the child's standard output (non-blocking, watched by the input wait)
+    int status = -1;  // once reaped: its exit code, or 128 + the signal that ended it
+};
+// The program name as a path: name itself when it holds a '/', else the first executable of
+// that name in PATH or in /usr/games; "" when there is none.
+std::string FindProgram(const std::string &name);
+// Starts the program at path with the arguments args (args[0] is the program's own name), with
+// no shell between; its standard error goes to /dev/null and it inherits no other descriptor.
+// It is killed when this process ends. false with the reason in error.
+bool ChildStart(const std::string &path, const std::vector<std::string> &args, ChildProcess &c,
+                std::string &error);
+// Writes the bytes without waiting; false when they do not all fit (the child does not read)
+// or its input is closed.
+bool ChildWrite(ChildProcess &c, const char *data, size_t n);
+// Reads up to n bytes without waiting: the count, 0 when nothing is there, -1 at the end of the
+// child's output (then no longer watched).
+long ChildRead(ChildProcess &c, char *buf, size_t n);
+// True while the child runs; once it has ended it is reaped and status is set.
+bool ChildRunning(ChildProcess &c);
+// Ends the child: closes its pipes (its input ends), waits up to grace_ms for it to exit, then
+// kills it; always reaps it. Returns status.
+int ChildStop(ChildProcess &c, int grace_ms);
 
 // ---- Files (DOS services) ----
 
@@ -129,14 +161,32 @@ bool MatchPattern(const char *pattern, const char *name);
 
 // ---- Parallel port (int 17h) ----
 
+constexpr int kPrnBusy = 0x00;       // status: the destination takes no byte now
 constexpr int kPrnNotBusy = 0x80;    // status bit: ready for a byte
 constexpr int kPrnIoError = 0x08;    // status bit: I/O error
 constexpr int kPrnOutOfPaper = 0x20; // status bit: out of paper
+// Never blocks: busy while the destination (a command that does not read, a device) takes
+// nothing; a failure stays until the job ends.
 int PrinterStatus(int port);
 int PrinterSend(int port, uint8_t byte); // returns the status after the byte
-// Ends the print job of every port (flushes, closes files and commands); done by the input
-// wait once a port has been quiet for a moment, and at exit.
+// Ends the job of port without blocking: what is held is written, the file closed, the
+// command's input closed and its end awaited. kPrnBusy while that is still under way (ask
+// again), kPrnNotBusy when the job ended well, else the error bits, with what failed in why
+// (a write, the close, the command's exit status).
+int PrinterEndJob(int port, std::string *why);
+// Drops the job of port: what is held is thrown away, its command is stopped.
+void PrinterCancel(int port);
+// Where port prints: the value of XQ_LPTn (n = port + 1), or "lptN.prn".
+std::string PrinterDestination(int port);
+// The next job of port goes to target (a path, or "|command") instead of its destination.
+void PrinterTarget(int port, const std::string &target);
+// Ends the print job of every port (flushes, closes files and commands, waiting a moment
+// for each); done at exit.
 void PrinterFlush();
+// Writes a 1-bit page (1 = black, rows of stride bytes, most significant bit leftmost) as a
+// PNG of dpi dots per inch; false when the file fails.
+bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits, int stride,
+                   int dpi);
 
 // ---- Text screen ----
 

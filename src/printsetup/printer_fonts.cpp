@@ -70,21 +70,20 @@ void ReadMoveFont(int no, int chinese_number, int font_kind) {
 
 void Font8_16to24(int width, const uint8_t *from, uint8_t *to) {
     std::memset(to, 0, 72);
-    if (width == 8) {
-        // The glyph moved up one row; rows 0..11 each twice, every dot twice.
-        for (int i = 0; i < 12; i++) {
-            unsigned src = from[1 + i];
+    // Every dot twice across (8 dots wide) or in pairs (16 dots wide).
+    uint32_t rows[16];
+    for (int r = 0; r < 16; r++) {
+        if (width == 8) {
             uint32_t wide = 0;
             for (int j = 0; j < 8; j++)
-                if (src & (0x80u >> j)) wide |= 3u << (22 - 2 * j);
-            PutRow(to, 2 * i, wide);
-            PutRow(to, 2 * i + 1, wide);
+                if (from[r] & (0x80u >> j)) wide |= 3u << (22 - 2 * j);
+            rows[r] = wide;
+        } else {
+            rows[r] = Widen16((unsigned)(from[2 * r] << 8 | from[2 * r + 1]));
         }
-        return;
     }
-    uint32_t rows[16];
-    for (int r = 0; r < 16; r++) rows[r] = Widen16((unsigned)(from[2 * r] << 8 | from[2 * r + 1]));
-    // Rows in pairs like the dots: r, r + 1, (r + 1 or r + 2).
+    // All 16 rows in pairs like the dots: r, r + 1, (r + 1 or r + 2); so the descenders of
+    // the 8 x 16 set stay, on the baseline of the 16-dot Chinese glyphs.
     for (int r = 0; r < 16; r += 2) {
         int o = 3 * r / 2;
         PutRow(to, o, rows[r]);

@@ -24,5 +24,6 @@ extern uint8_t piece_font[kPieceGlyphs][kFont24GlyphBytes]; // the screen's piec
 // them into piece_font, digits (Chinese numerals with chinese_number), the signs and letters
 // of move notation, "M" the disc mask, "C" the ring; others glyph 0. font_kind: the set 0..4.
 void ReadMoveFont(int no, int chinese_number, int font_kind);
-// Enlarges a glyph 8 or 16 dots wide and 16 rows high to 24 rows, 3 bytes a row, into to.
+// Enlarges a glyph 8 or 16 dots wide and 16 rows high to 24 rows, 3 bytes a row, into to:
+// 8 dots wide every dot twice, 16 dots in pairs; the rows in pairs.
 void Font8_16to24(int width, const uint8_t *from, uint8_t *to);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chinesetext/history.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
 
@@ -38,6 +39,36 @@ void WriteSetupFile() {
     if (std::fflush(fp) != 0) Over("Save Lost or Save Error");
     Cclose(fp);
     if (std::rename(kSetupTemp, kSetupFile) != 0) Over("Save Lost or Save Error");
+}
+
+struct SetupIndex {
+    int8_t SETUPDATA::*field;
+    const char *name;
+    int count;     // valid values 0 .. count - 1
+    int8_t normal; // the default
+};
+// The fields that choose one of a few things; a value outside makes the program fail.
+constexpr SetupIndex kIndexes[] = {
+    {&SETUPDATA::board_font, "board_font", 5, 0},
+    {&SETUPDATA::upper_board_color, "upper_board_color", 16, 3},
+    {&SETUPDATA::cursor_color, "cursor_color", 16, 0},
+    {&SETUPDATA::printer, "printer", 3, 0},
+    {&SETUPDATA::lpt_no, "lpt_no", 4, 0},
+    {&SETUPDATA::prn_board_font, "prn_board_font", 5, 2},
+    {&SETUPDATA::prn_move_font, "prn_move_font", 5, 2},
+    {&SETUPDATA::note_color, "note_color", 16, 2},
+};
+
+// Values out of range are replaced by their defaults, each with a message; the mended record
+// is stored at exit.
+void ValidateSetup() {
+    for (const SetupIndex &i : kIndexes) {
+        int8_t &v = setup.*i.field;
+        if (v >= 0 && v < i.count) continue;
+        ArgHis(12, "setup.dat: %s %d is out of range, %d is used.", i.name, v, i.normal);
+        v = i.normal;
+        save_setup = 1;
+    }
 }
 
 void LoadBoardGlyphs() {
@@ -92,6 +123,7 @@ void SaveLoadResetSetup(int flag) {
         uint8_t bytes[kSetupFileSize];
         Cread(bytes, sizeof bytes, 1, fp);
         UnpackSetup(bytes, setup);
+        ValidateSetup();
         SetReadRGB(1);
         std::memcpy(new_rgb, setup.rgb, sizeof new_rgb);
         LoadBoardGlyphs();

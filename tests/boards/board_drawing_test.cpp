@@ -68,6 +68,65 @@ TEST_F(BoardDrawing, BoardAndPiecesAsTheTablesDrawThem) {
     }
 }
 
+// The lines of an empty board at points written down from the board's layout, not from the
+// drawing's own tables: corners, the palace centre, a cannon point, a pawn point on the edge
+// and the river.
+TEST_F(BoardDrawing, EmptyBoardLinesAtKnownPoints) {
+    GAME *gp = OpenGame();
+    std::memset(gp->state, 0, sizeof gp->state);
+    DrawGame(gp);
+    struct Point {
+        int j, k, dx, dy, colour;
+    } points[] = {
+        // top-left corner: the top line from x 16, the left line from y 16
+        {0, 0, 16, 14, 10},
+        {0, 0, 32, 15, 10},
+        {0, 0, 15, 14, 13},
+        {0, 0, 16, 13, 13},
+        {0, 0, 17, 29, 10},
+        {0, 0, 18, 16, 13},
+        // palace centre: the diagonal down-right from the corner, two pixels wide
+        {1, 4, 7, 7, 10},
+        {1, 4, 8, 7, 10},
+        {1, 4, 9, 7, 13},
+        {1, 4, 6, 7, 13},
+        // cannon point: the strokes of its four corners
+        {2, 1, 12, 6, 10},
+        {2, 1, 12, 11, 10},
+        {2, 1, 7, 11, 10},
+        {2, 1, 12, 5, 13},
+        {2, 1, 6, 11, 13},
+        {2, 1, 13, 6, 13},
+        {2, 1, 21, 24, 10},
+        {2, 1, 26, 19, 10},
+        {2, 1, 27, 19, 13},
+        // pawn point on the left edge: strokes on the right side only
+        {3, 0, 21, 6, 10},
+        {3, 0, 20, 6, 13},
+        {3, 0, 26, 11, 10},
+        {3, 0, 27, 11, 13},
+        {3, 0, 12, 6, 13},
+        {3, 0, 16, 3, 10},
+        // the river: the files stop at its banks
+        {4, 3, 16, 14, 10},
+        {4, 3, 16, 20, 13},
+        {5, 3, 16, 5, 13},
+        {5, 3, 17, 16, 10},
+        // bottom-right corner
+        {9, 8, 0, 14, 10},
+        {9, 8, 17, 15, 10},
+        {9, 8, 18, 14, 13},
+        {9, 8, 16, 13, 10},
+        {9, 8, 16, 16, 13},
+        {9, 8, 17, 0, 10},
+    };
+    for (const Point &p : points) {
+        const int x = 320 + 33 * p.k + p.dx, y = 78 + 30 * p.j + p.dy;
+        EXPECT_EQ(plat::frame[y][x], p.colour)
+            << "cell " << p.j << "," << p.k << " + " << p.dx << "," << p.dy;
+    }
+}
+
 TEST_F(BoardDrawing, TurnedBoardShowsRedAtTheTopWithTheLinesInPlace) {
     GAME *gp = OpenGame();
     const Picture upright = ComposedBoard(gp, false, 12);

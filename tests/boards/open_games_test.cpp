@@ -96,6 +96,43 @@ TEST_F(OpenGames, ThreeGamesGoRightLeftRight) {
     EXPECT_EQ(PreviousGame(g[0]), g[2]);
 }
 
+// The colour of a game's button tells the user where to look: a server game whose position
+// the user has left, a hidden one, or a played game at the user's turn is red (12).
+TEST_F(OpenGames, GameButtonColours) {
+    GAME *gp = OpenGame();
+    struct Case {
+        const char *name;
+        int type, use, entry_now, xqnt_entry_now, play_side, total_xqnt_no, colour, fill;
+    } cases[] = {
+        {"local game shown", 3, 2, 4, 0, 1, 0, 15, 3},
+        {"local game hidden", 3, 1, 4, 0, 1, 0, 1, 7},
+        {"looked-at game shown", 2, 2, 4, 0, 1, 0, 1, 3},
+        {"looked-at game hidden", 2, 1, 4, 0, 1, 0, 1, 7},
+        {"observed, at the server's move", 0, 2, 4, 4, 1, 4, 15, 3},
+        {"observed, the user elsewhere", 0, 2, 3, 4, 1, 4, 12, 3},
+        {"observed, hidden", 0, 1, 4, 4, 1, 4, 12, 7},
+        {"played as red, red to move", 1, 2, 4, 4, 1, 4, 12, 3},
+        {"played as red, black to move", 1, 2, 5, 5, 1, 5, 14, 3},
+        {"played as black, black to move", 1, 2, 5, 5, 0, 5, 12, 3},
+        {"computer game shown", 4, 2, 4, 0, 1, 0, 15, 3},
+        {"computer game hidden", 4, 1, 4, 0, 1, 0, 12, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gp->type = (int8_t)c.type;
+        gp->use = (int8_t)c.use;
+        gp->entry_now = (int16_t)c.entry_now;
+        gp->xqnt_entry_now = (int16_t)c.xqnt_entry_now;
+        gp->play_side = (int8_t)c.play_side;
+        gp->total_xqnt_no = (int16_t)c.total_xqnt_no;
+        ShowGameStatus(gp, 1);
+        EXPECT_EQ(game_but[0].color, c.colour);
+        EXPECT_EQ(game_but[0].fill, c.fill);
+        EXPECT_STREQ(game_but[0].s, "1");
+    }
+    gp->use = 2;
+}
+
 TEST_F(OpenGames, NewRecordsAreFilledIn) {
     GAME *gp = OpenGame();
     EXPECT_STREQ(gp->result, "Unknown");

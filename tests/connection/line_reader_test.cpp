@@ -279,15 +279,29 @@ TEST_F(LineReader, ServerSetsThePrompt) {
 
 TEST_F(LineReader, LineGroupsAreHandedOver) {
     LoggedIn();
-    // Until the game handlers exist their first line shows as a word line's text, and the
-    // group closes, so the lines after it are ordinary lines.
-    for (const char *word : {"look", "observe", "moves", "refresh", "sendfile"}) {
-        SCOPED_TRACE(word);
-        Feed(std::string("XQNT% ") + word + ": Game 5 x\n#bob:: hi\n");
-        EXPECT_EQ(Line(1), "Game 5 x");
-        EXPECT_EQ(Line(0), "#bob:: hi");
-        EXPECT_EQ(Colour(0), 3);
-        EXPECT_EQ(read_game, -1);
+    // The game groups stay open for the game's lines up to the prompt; a first line that names
+    // no game is shown (the observe and sendfile groups then close at once).
+    struct {
+        const char *word;
+        void (*handler)(char *);
+        bool stays_open;
+    } const groups[] = {{"look", LookGame, true},
+                        {"observe", ObserveGame, false},
+                        {"moves", MovesRefreshRestart, true},
+                        {"refresh", MovesRefreshRestart, true},
+                        {"sendfile", SendFile, false}};
+    for (const auto &g : groups) {
+        SCOPED_TRACE(g.word);
+        Feed(std::string("XQNT% ") + g.word + ": Game 5 x\n");
+        EXPECT_EQ(game_func, g.handler);
+        EXPECT_EQ(read_game, g.stays_open ? 0 : -1);
+        EXPECT_EQ(Line(0), "Game 5 x");
+        Feed("#bob:: hi\n");
+        EXPECT_EQ(read_game, g.stays_open ? 1 : -1); // the group's handler had the line
+        if (!g.stays_open) {
+            EXPECT_EQ(Line(0), "#bob:: hi"); // an ordinary line again
+            EXPECT_EQ(Colour(0), 3);
+        }
     }
 }
 
@@ -306,8 +320,12 @@ TEST_F(LineReader, OpenGroupTakesEveryLineUntilThePrompt) {
 
 TEST_F(LineReader, GameLinesGoToTheGameTracking) {
     LoggedIn();
+    // Shown, then looked up: no game 12 is held.
     Feed("Game 12 alice vs bob 7 H2-E2 100 100 0 1500 1500 0\n");
-    EXPECT_EQ(Line(0), "Game 12 alice vs bob 7 H2-E2 100 100 0 1500 1500 0");
+    EXPECT_EQ(Line(1), "Game 12 alice vs bob 7 H2-E2 100 100 0 1500 1500 0");
+    EXPECT_EQ(Line(0), "Game not found: please set client on or try it again");
+    EXPECT_EQ(Colour(0), 12);
+    // Also inside an answer; a line too short to name a game is only shown.
     Feed("x\nGame 13 y\n");
     EXPECT_EQ(Line(0), "Game 13 y");
 }

@@ -1,7 +1,7 @@
-// The book manager replayed in the client as a user works it (headless, an event script):
-// a game saved from the board into a new book, saved again into the next slot, both renamed
-// by typing, sorted, one deleted, the other loaded onto a board. The shots are kept in the
-// build tree for a look.
+// The book manager replayed in the client as a user works it (headless, event scripts): a
+// game saved from the board into a new book, saved again, renamed, sorted, deleted and loaded;
+// scrolling a long book; choosing books; deleting moves; translating files. The shots are kept
+// in the build tree for a look.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,11 @@
 
 #include "common/child_process.h"
 #include "common/client_programs.h"
+#include "common/event_script.h"
+#include "connection/server_move.h"
 #include "gamelibrary/support_library.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/open_games.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +118,173 @@ TEST(BookManager, TranslateStopsAtTheFirstFileThatIsNoGame) {
     EXPECT_NE(run.out().find("in/a.txt"), std::string::npos) << run.out();
     EXPECT_TRUE(fs::exists(shot));
     LeaveTempDir();
+}
+
+// Files and links a client's working directory needs for a headless run.
+void PrepareClientDir() {
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/fonts", "fonts");
+    WriteFile("path.et", "fonts\n");
+    fs::create_directories(kShots);
+}
+
+// The name of game k in the index bytes of a book.
+std::string GameName(const std::string &index, int k) {
+    std::string s = index.substr(51 + 62 * (size_t)k, 51);
+    return s.substr(0, s.find('\0'));
+}
+
+// Scrolling a book of 40 games (41 rows with the empty slot, 15 shown): the arrows with each
+// mouse button, a click on the track and a drag of the bar. After each step the first row
+// shown is clicked and renamed, so the index tells which game stood there.
+TEST(BookManager, ArrowsTrackAndBarScrollTheList) {
+    EnterTempDir();
+    PrepareClientDir();
+    MakeBook(0, IndexOf("forty", 40));
+    const std::string s = kShots + "/scroll-";
+    // Renames the game in the first row shown to text.
+    auto mark = [](const std::string &text) {
+        return "click 100 80\nwait 8\nesc\ntype " + text + "\nenter\nwait 3\n";
+    };
+    std::string drag = "move 485 99\ndown 1\nwait 2\n";
+    for (int y = 109; y <= 209; y += 10) drag += "move 485 " + std::to_string(y) + "\nwait 1\n";
+    std::string script =
+        "waitfor Drive\nwait 5\nclick 200 470\nwait 5\n"
+        // down arrow: left one row, right 14 rows, middle to the end
+        "click 485 360\nwait 3\n" +
+        mark("a1") + "click 485 360 2\nwait 3\n" + mark("a15") + "click 485 360 4\nwait 3\n" +
+        mark("a39") + "shot " + s +
+        "1-end.png\n"
+        // up arrow: right 14 rows, left one, middle to the top
+        "click 485 80 2\nwait 3\n" +
+        mark("a25") + "click 485 80\nwait 3\n" + mark("a24") + "click 485 80 4\nwait 3\n" +
+        mark("a0") +
+        // the track below the bar: (200 - 90) x 41 / 259 = 17
+        "click 485 200\nwait 3\n" + mark("a17") + "shot " + s + "2-track.png\n" +
+        // the bar back to the top, then dragged 110 pixels down: 110 x 41 / 241 = 18
+        "click 485 80 4\nwait 3\n" + drag + "shot " + s + "3-dragging.png\n" + "up\nwait 3\n" +
+        mark("a18") + "shot " + s + "4-dragged.png\n" + "click 17 18\nwait 5\nend\n";
+    std::string path = WriteScript(fs::current_path().string(), script);
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    std::string index = IndexBytes(0);
+    ASSERT_EQ(index.size(), 51u + 62u * 40u);
+    const struct {
+        int first_row;
+        const char *name;
+    } steps[] = {{1, "a1"},   {15, "a15"}, {39, "a39"}, {25, "a25"},
+                 {24, "a24"}, {0, "a0"},   {17, "a17"}, {18, "a18"}};
+    for (const auto &step : steps) EXPECT_EQ(GameName(index, step.first_row), step.name);
+    int renamed = 0;
+    for (int k = 0; k < 40; k++) renamed += GameName(index, k)[0] == 'a';
+    EXPECT_EQ(renamed, 8) << "only the first rows shown were renamed";
+    LeaveTempDir();
+}
+
+// Choose Book: the book list reached from a book's games, with a gap in the numbers (book 1)
+// and a damaged index (book 3, 20 bytes): the damaged book is reported and stays closed, the
+// others open, and the gap becomes a new book when it is opened.
+TEST(BookManager, ChooseBookSwitchesBooksSkipsADamagedOneAndFillsAGap) {
+    EnterTempDir();
+    PrepareClientDir();
+    MakeBook(0, TitleBytes("first book") + RecordBytes("one") + RecordBytes("two"));
+    MakeBook(2, TitleBytes("third book") + RecordBytes("from the third"));
+    WriteFile("book.002/game.000",
+              TextOf({"GAME", "SUBJECT from the third", "START", "H2-E2", "H9-G7"}));
+    const std::string broken = std::string("broken\0", 7) + std::string(13, 'x');
+    MakeBook(3, broken);
+    const std::string s = kShots + "/choose-";
+    std::string script = "waitfor Drive\nwait 5\nclick 200 470\nwait 5\n"
+                         "click 566 85\nwait 5\nshot " +
+                         s +
+                         "1-books.png\n"
+                         // the damaged book: its message, the book list stays
+                         "click 100 140\nclick 100 140\nwait 10\nshot " +
+                         s +
+                         "2-damaged.png\n"
+                         // the third book: its games; its game loaded onto a board
+                         "click 100 120\nclick 100 120\nwait 10\nshot " +
+                         s +
+                         "3-third.png\n"
+                         "click 100 80\nclick 100 80\nwait 10\nshot " +
+                         s +
+                         "4-loaded.png\n"
+                         // the gap: a new book
+                         "click 200 470\nwait 5\nclick 566 85\nwait 5\n"
+                         "click 100 100\nclick 100 100\nwait 10\nshot " +
+                         s + "5-new.png\nclick 17 18\nwait 5\nend\n";
+    std::string path = WriteScript(fs::current_path().string(), script);
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    EXPECT_NE(run.out().find("0: from the third"), std::string::npos) << run.out();
+    EXPECT_NE(run.out().find("damaged"), std::string::npos) << run.out();
+    EXPECT_EQ(ReadFile("book.003/name"), broken) << "a damaged book is never written";
+    EXPECT_EQ(IndexBytes(1), std::string(51, '\0')) << "the gap became a book";
+    EXPECT_EQ(IndexBytes(0).size(), 51u + 62u * 2u);
+    EXPECT_EQ(IndexBytes(2).size(), 51u + 62u);
+    LeaveTempDir();
+}
+
+// Delete Moves on the board's own game: after the question the current move (the last one,
+// H9-G7) and the rest of its line go, the manager closes; saved afterwards, the book holds
+// the one move left.
+TEST(BookManager, DeleteMovesTakesTheCurrentMoveOfALocalGame) {
+    EnterTempDir();
+    PrepareClientDir();
+    const std::string s = kShots + "/delete-moves-";
+    std::string script = "waitfor Drive\nwait 5\nclick 317 470\nwait 5\n" + Drag("H2", "E2") +
+                         Drag("H9", "G7") + "click 490 9\nwait 5\nclick 566 330\nwait 5\nshot " +
+                         s + "1-question.png\nkey 0x1579\nwait 10\nshot " + s +
+                         "2-deleted.png\n"
+                         // saved into the empty slot of the new book
+                         "click 490 9\nwait 5\nclick 100 80\nclick 100 80\nwait 10\nend\n";
+    std::string path = WriteScript(fs::current_path().string(), script);
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    std::string text = ReadFile("book.000/game.000");
+    EXPECT_NE(text.find("START\r\nH2-E2\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("H9-G7"), std::string::npos) << text;
+    LeaveTempDir();
+}
+
+// Delete Moves without a board game, or with a game of the server (observed or played), is
+// refused with its message; the game keeps its moves and the manager stays open.
+TEST(BookManager, DeleteMovesIsRefusedWithoutABoardGameOrOnAServerGame) {
+    const struct {
+        const char *what;
+        int type; // -1: no board game
+    } cases[] = {{"none", -1}, {"observed", 0}, {"played", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGames();
+        GAME *gp = nullptr;
+        if (c.type >= 0) {
+            gp = CreateEditGame(1);
+            ASSERT_NE(gp, nullptr);
+            XQNTMove(gp, "H2-E2");
+            XQNTMove(gp, "H9-G7");
+            gp->type = (int8_t)c.type;
+            gp->game = 7;
+        }
+        const int entries = gp ? gp->total_entry : 0;
+        last_error[0] = 0;
+        fs::create_directories(kShots);
+        const std::string shot = kShots + "/delete-moves-refused-" + c.what + ".png";
+        // The refusal, then the question must not come: a 'y' would answer it.
+        ASSERT_EQ(LoadEvents("wait 2\nclick 566 330\nwait 3\nshot " + shot +
+                             "\nkey 0x1579\nwait 3\nclick 17 18\nwait 3\n"),
+                  "");
+        FileManager(gp, 0);
+        EXPECT_STREQ(last_error, "Error: No game board is specified or it is a playing game.");
+        if (gp) {
+            EXPECT_EQ(gp->total_entry, entries);
+        }
+        EXPECT_TRUE(fs::exists(shot));
+        LeaveTempDir();
+    }
 }
 
 } // namespace

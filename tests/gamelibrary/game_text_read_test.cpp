@@ -3,6 +3,8 @@
 // reserved record, hostile lines, and game text arriving from the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "chinesetext/history.h"
@@ -18,6 +20,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
 #include "gamemodel/support_game.h"
+#include "shared/pubvar.h"
 
 namespace {
 
@@ -285,6 +288,45 @@ TEST_F(ReadText, GameTextFromTheServerMakesAGame) {
     EXPECT_EQ(gp->total_entry, 4); // the line after '}' is not read
     EXPECT_STREQ(gp->remark[gp->remark_index[1]].rem, "nice");
     EXPECT_GE(gp->use, 2);
+}
+
+// Bytes as one read from the server each.
+void FromServer(const std::string &bytes) {
+    for (size_t at = 0; at < bytes.size(); at += kReadSize) {
+        size_t n = std::min<size_t>(kReadSize, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, n);
+        HandleRead((int)n);
+    }
+}
+
+// A game from the server is "arriving" (its board takes no button but Stop) only until the
+// server's prompt ends the answer, whether or not its text was ended by '}'; a game on its
+// way from another player stays so until the transfer ends.
+TEST_F(ReadText, TheServersPromptEndsTheArrivalOfItsGames) {
+    login = 5;
+    FromServer("XQNT% ");
+    FromServer("sendfile: GAME\nSUBJECT unended\nSTART\nH2-E2\n");
+    GAME *first = global_gp;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->read_game_from_server, 1);
+    EXPECT_GE(read_game, 0) << "the group is open until the prompt";
+    FromServer("XQNT% ");
+    EXPECT_EQ(read_game, -1);
+    EXPECT_EQ(first->read_game_from_server, 0);
+    // The next answer's text is a game of its own, not moves of the first.
+    FromServer("sendfile: GAME\nSUBJECT ended\nSTART\nH9-G7\n}\n");
+    GAME *second = global_gp;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_STREQ(second->subject, "ended");
+    EXPECT_EQ(first->total_entry, 3); // H2-E2 alone
+    EXPECT_EQ(second->read_game_from_server, 1);
+    second->receive = 1; // as a transfer from another player keeps it
+    first->read_game_from_server = 1;
+    FromServer("XQNT% ");
+    EXPECT_EQ(first->read_game_from_server, 0);
+    EXPECT_EQ(second->read_game_from_server, 1);
+    second->receive = 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
+#include "common/game_state.h"
 #include "connection/game_text_reader.h"
 #include "connection/line_reader.h"
 #include "devices/buttons.h"
@@ -32,20 +33,7 @@ void ResetGames() {
     ResetLibrary();
     SaveLoadResetSetup(-1);
     ReadMoveFont(14, 0, setup.board_font);
-    for (GAME *gp : game) {
-        std::free(gp->remark);
-        std::memset(gp, 0, sizeof(GAME));
-    }
-    total_game = 0;
-    lg = rg = new_gp = gb_game = note_gp = nullptr;
-    show_game = 1;
-    game_date[0] = 0;
-    GetScreenFlag();
-    for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
-    offset_oh = 0;
-    no_echo_string = 0;
-    std::strcpy(my_name, "tester");
-    network_f = nullptr;
+    ResetGamesAndHistory();
     read_game = -1;
     global_gp = nullptr;
     command_mode = 0;

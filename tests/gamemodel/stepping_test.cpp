@@ -348,6 +348,24 @@ TEST(ServerMove, DifferentMoveMakesANewFirstGroup) {
     EXPECT_EQ(Board(gp->xqnt_state), After({"H2-E2", "B9-C7"}));
 }
 
+// A third server move at a split that exists already: the user stands on the first group's
+// begin marker (inside it, no move made yet) and stays on that group, now the second one.
+TEST(ServerMove, NewFirstGroupAtASplitLeavesTheUserInHisGroup) {
+    auto gp = TakenBack();
+    Server(gp.get(), "B9-C7");
+    BackwardMove(gp.get(), 1);
+    ASSERT_EQ(Describe(gp.get()), "B>8 m B>4/1 m E>2 B>7/1 m E>5 E>0");
+    ToHere(gp.get(), 2);
+    ASSERT_EQ(Cursor(gp.get()), "at 2 hand 1 of 2 depth 1 branch 1/2");
+    Server(gp.get(), "A6-A5");
+    EXPECT_EQ(Describe(gp.get()), "B>11 m B>4/1 m E>2 B>7/1 m E>5 B>10/1 m E>8 E>0");
+    EXPECT_EQ(gp->entry[3].move.f_pos, Sq("A6")); // the server's move, first
+    EXPECT_EQ(gp->xqnt_entry_now, 3);
+    EXPECT_EQ(Cursor(gp.get()), "at 5 hand 1 of 2 depth 1 branch 2/3");
+    EXPECT_EQ(gp->entry[6].move.f_pos, Sq("B9")); // the user's group goes on with B9-C7
+    EXPECT_EQ(Board(gp->state), After({"H2-E2"}));
+}
+
 TEST(ServerMove, UserBehindTheServerSeesTheLineGrow) {
     auto gp = Observed();
     Server(gp.get(), "H2-E2");

@@ -143,6 +143,28 @@ TEST_F(Arrows, HeldArrowStepsAtTheRepeatPace) {
     EXPECT_EQ(gp_->bar_y, -1);
 }
 
+// Clicks through the button logic, as the main loop offers them: each right click on the
+// down arrow goes on to the next variation, however quickly they follow one another (the
+// switch redraws the window, the arrow under the pointer included).
+TEST_F(Arrows, QuickRightClicksSwitchVariationEachTime) {
+    ToHere(gp_.get(), 4); // in the first variation
+    ASCIIBUTTON &down = game_down_but[0];
+    down.pressed = 0; // nothing held, the repeat clock idle
+    asc_button = nullptr;
+    mouse_clock = 0;
+    SetXY((down.x1 + down.x2) / 2, (down.y1 + down.y2) / 2);
+    const char *after[] = {"at 8 hand 3 depth 1 branch 2/2", "at 4 hand 3 depth 1 branch 1/2",
+                           "at 8 hand 3 depth 1 branch 2/2"};
+    for (const char *want : after) {
+        input_key = 2; // pressed with the right button
+        EXPECT_EQ(Inside(&down), 1);
+        input_key = 0; // released
+        Inside(&down);
+        EXPECT_EQ(Cursor(gp_.get()), want);
+        EXPECT_EQ(asc_button, nullptr);
+    }
+}
+
 TEST_F(Arrows, DraggedThumbStepsToItsPlace) {
     ToHere(gp_.get(), 0);
     ASCIIBUTTON &thumb = game_bar_but[0];

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,19 +80,25 @@ TEST_F(Printer, CommandDestinationGetsTheBytes) {
     EXPECT_EQ(Read(out), job);
 }
 
-TEST_F(Printer, AJobEndsOnceThePortIsQuiet) {
-    fs::path out = dir / "quiet.out";
+// A job ends when its sender ends it: a quiet moment in between does not split it.
+TEST_F(Printer, AJobEndsWhenItsSenderEndsIt) {
+    fs::path out = dir / "ended.out";
     std::string cmd = "|cat > '" + out.string() + "'";
     setenv("XQ_LPT1", cmd.c_str(), 1);
     Send(0, "page");
     plat::WaitIdle(1);
     usleep(600 * 1000);
-    // The input wait after a quiet moment ends the job; a loaded machine may need a few.
-    for (int i = 0; i < 50 && Read(out) != "page"; i++) {
-        plat::WaitIdle(1);
-        usleep(100 * 1000);
+    plat::WaitIdle(1);
+    Send(0, " two");
+    std::string why = "x";
+    int status = plat::kPrnBusy;
+    for (int i = 0; i < 2000 && status == plat::kPrnBusy; i++) {
+        status = plat::PrinterEndJob(0, &why);
+        usleep(1000);
     }
-    EXPECT_EQ(Read(out), "page");
+    EXPECT_EQ(status, plat::kPrnNotBusy);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(Read(out), "page two");
 }
 
 TEST_F(Printer, FullDiskIsOutOfPaper) {
@@ -123,6 +130,86 @@ TEST_F(Printer, CommandThatQuitsIsAnIoError) {
         usleep(1000);
     }
     EXPECT_EQ(status, plat::kPrnIoError);
+}
+
+// Ends the job of port, asking again while it is under way (at most about two seconds).
+int EndJob(int port, std::string *why) {
+    int status = plat::kPrnBusy;
+    for (int i = 0; i < 2000 && status == plat::kPrnBusy; i++) {
+        status = plat::PrinterEndJob(port, why);
+        if (status == plat::kPrnBusy) usleep(1000);
+    }
+    return status;
+}
+
+// A few bytes held when the job ends are still written, and their failure is the job's.
+TEST_F(Printer, AWriteErrorAtTheEndIsTheJobsResult) {
+    setenv("XQ_LPT1", "/dev/full", 1);
+    EXPECT_EQ(Send(0, "short"), plat::kPrnNotBusy); // held, not yet written
+    std::string why;
+    EXPECT_EQ(EndJob(0, &why), plat::kPrnOutOfPaper);
+    EXPECT_NE(why, "");
+    EXPECT_EQ(plat::PrinterStatus(0), plat::kPrnNotBusy); // the next job starts afresh
+}
+
+TEST_F(Printer, ACommandsExitStatusIsTheJobsResult) {
+    setenv("XQ_LPT2", "|cat > /dev/null; exit 3", 1);
+    Send(1, "job");
+    std::string why;
+    EXPECT_EQ(EndJob(1, &why), plat::kPrnIoError);
+    EXPECT_EQ(why, "the command ended with exit status 3");
+    setenv("XQ_LPT2", "|cat > /dev/null", 1);
+    Send(1, "job");
+    EXPECT_EQ(EndJob(1, &why), plat::kPrnNotBusy);
+    EXPECT_EQ(why, "");
+}
+
+// A command that takes nothing makes the port busy at once, never a blocked program; a
+// dropped job stops the command, and the next job has a port that works.
+TEST_F(Printer, ACommandThatDoesNotReadIsBusyAndCanBeDropped) {
+    fs::path pid_file = dir / "pid";
+    std::string cmd = "|echo $$ > '" + pid_file.string() + "'; exec sleep 30";
+    setenv("XQ_LPT1", cmd.c_str(), 1);
+    int status = plat::kPrnNotBusy;
+    size_t sent = 0;
+    while (status == plat::kPrnNotBusy && sent < (1u << 22)) {
+        status = plat::PrinterStatus(0);
+        if (status == plat::kPrnNotBusy) status = plat::PrinterSend(0, 'x'), sent++;
+    }
+    EXPECT_EQ(status, plat::kPrnBusy);
+    EXPECT_LT(sent, 1u << 22);
+    std::string why;
+    EXPECT_EQ(plat::PrinterEndJob(0, &why), plat::kPrnBusy); // its bytes are still on their way
+    for (int i = 0; i < 200 && Read(pid_file).empty(); i++) usleep(10000);
+    const int pid = std::atoi(Read(pid_file).c_str());
+    ASSERT_GT(pid, 0);
+    plat::PrinterCancel(0);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; i++) {
+        plat::WaitIdle(1); // reaps it
+        gone = kill(pid, 0) != 0;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+    fs::path out = dir / "after.out";
+    setenv("XQ_LPT1", out.c_str(), 1);
+    Send(0, "next");
+    EXPECT_EQ(EndJob(0, &why), plat::kPrnNotBusy);
+    EXPECT_EQ(Read(out), "next");
+}
+
+// The next job goes to another target (the PDF of a job goes to its command this way).
+TEST_F(Printer, TargetOfTheNextJob) {
+    fs::path out = dir / "target.out";
+    plat::PrinterTarget(2, out.string());
+    EXPECT_EQ(plat::PrinterDestination(2), "lpt3.prn");
+    Send(2, "one");
+    std::string why;
+    EXPECT_EQ(EndJob(2, &why), plat::kPrnNotBusy);
+    Send(2, "two");
+    EXPECT_EQ(EndJob(2, &why), plat::kPrnNotBusy);
+    EXPECT_EQ(Read(out), "one");
+    EXPECT_EQ(Read(dir / "lpt3.prn"), "two");
 }
 
 } // namespace

@@ -25,22 +25,33 @@ class XvfbDisplay : public ::testing::Environment {
   public:
     void SetUp() override {
         if (access(kXvfb, X_OK) != 0) return;
-        for (int n = 120; n < 160 && pid < 0; n++) {
-            const std::string number = std::to_string(n);
-            const std::string sock = std::string("/tmp/.X11-unix/X").append(number);
-            if (access(sock.c_str(), F_OK) == 0) continue;
-            const std::string display = std::string(":").append(number);
-            pid = fork();
-            if (pid == 0) {
-                std::freopen("/dev/null", "w", stderr);
-                execl(kXvfb, kXvfb, display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
-                      "tcp", nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && access(sock.c_str(), F_OK) != 0; i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            setenv("DISPLAY", display.c_str(), 1);
+        // Xvfb picks a free display itself and writes its number on the pipe, so test
+        // programs starting at the same moment never share one.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(fds[1]);
+            execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+                  "-nolisten", "tcp", nullptr);
+            _exit(127);
         }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid < 0 || number.empty()) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+            pid = -1;
+            return;
+        }
+        setenv("DISPLAY", std::string(":").append(number).c_str(), 1);
         setenv("XQ_VIDEO", "sdl", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

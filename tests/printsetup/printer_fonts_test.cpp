@@ -113,15 +113,14 @@ struct ScaleCase {
     std::vector<uint8_t> want;
 };
 
-TEST(Font8_16to24Test, EightDotsWideEveryDotTwiceTwelveRowsTwice) {
+TEST(Font8_16to24Test, EightDotsWideEveryDotTwiceRowsInPairs) {
+    // Rows in pairs as for 16-dot glyphs: r, r + 1, (r + 1 or r + 2); all 16 rows count, so
+    // the descenders (rows 13 and 14 of the 8 x 16 set) are kept.
     const ScaleCase cases[] = {
-        {1, 0, Dots({0, 1}, {0, 1})}, // source row 1 is the first used
-        {1, 7, Dots({0, 1}, {14, 15})},
-        {6, 3, Dots({10, 11}, {6, 7})},
-        {12, 7, Dots({22, 23}, {14, 15})}, // the last used
-        {0, 0, Dots({}, {})},              // the glyph's first row is left out
-        {13, 0, Dots({}, {})},             // so are rows 13..15
-        {15, 7, Dots({}, {})},
+        {0, 0, Dots({0}, {0, 1})},       {1, 7, Dots({1, 2}, {14, 15})},
+        {6, 3, Dots({8, 9}, {6, 7})},    {12, 7, Dots({17, 18}, {14, 15})},
+        {13, 0, Dots({19, 20}, {0, 1})}, // a descender
+        {14, 2, Dots({20, 21}, {4, 5})}, {15, 7, Dots({22, 23}, {14, 15})},
     };
     for (const ScaleCase &c : cases) {
         uint8_t from[16] = {}, to[72];

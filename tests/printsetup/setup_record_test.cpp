@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "chinesetext/history.h"
 #include "common/child_process.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
@@ -62,7 +63,7 @@ TEST_F(SetupTest, FirstStartWritesDefaults) {
 TEST_F(SetupTest, LoadKeepsValuesAndMendsNoteColour) {
     SETUPDATA s{};
     s.board_font = 3;
-    s.printer = 7; // out of range values are kept as read
+    s.printer = 2;
     s.note_color = 0;
     s.book_no = 0x1234;
     s.game_no = -2;
@@ -77,7 +78,7 @@ TEST_F(SetupTest, LoadKeepsValuesAndMendsNoteColour) {
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);
     EXPECT_EQ(setup.board_font, 3);
-    EXPECT_EQ(setup.printer, 7);
+    EXPECT_EQ(setup.printer, 2);
     EXPECT_EQ(setup.note_color, 2);
     EXPECT_EQ(setup.book_no, 0x1234);
     EXPECT_EQ(setup.game_no, -2);
@@ -85,6 +86,54 @@ TEST_F(SetupTest, LoadKeepsValuesAndMendsNoteColour) {
     Read1RGB(v, pallete_map[1]);
     EXPECT_EQ(v[2], 33);
     EXPECT_EQ(ReadFile("setup.dat").size(), 362u); // loading does not rewrite
+}
+
+// Indexes out of range would make every start fail (a glyph set past the file's end) or
+// choose no printer: each is replaced by its default, with a message, and stored at exit.
+TEST_F(SetupTest, LoadReplacesIndexesOutOfRangeByTheirDefaults) {
+    struct Case {
+        size_t offset;
+        int8_t bad, normal;
+        const char *name;
+    };
+    const Case cases[] = {
+        {0, 5, 0, "board_font"},      {0, -1, 0, "board_font"},     {3, 16, 3, "upper_board_color"},
+        {4, 20, 0, "cursor_color"},   {53, 3, 0, "printer"},        {54, 4, 0, "lpt_no"},
+        {55, 9, 2, "prn_board_font"}, {56, -3, 2, "prn_move_font"}, {62, 16, 2, "note_color"},
+    };
+    for (const Case &c : cases) {
+        SETUPDATA s{};
+        s.board_font = 4;
+        s.printer = 1;
+        s.lpt_no = 3;
+        s.prn_board_font = s.prn_move_font = 1;
+        s.upper_board_color = s.cursor_color = s.note_color = 15;
+        uint8_t bytes[362];
+        PackSetup(s, bytes);
+        bytes[c.offset] = (uint8_t)c.bad;
+        WriteFile("setup.dat", std::string((const char *)bytes, 362));
+        save_setup = 0;
+        SaveLoadResetSetup(-2);
+        SaveLoadResetSetup(0);
+        uint8_t now[362];
+        PackSetup(setup, now);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((int8_t)now[c.offset], c.normal);
+        bytes[c.offset] = (uint8_t)c.normal;
+        EXPECT_EQ(std::memcmp(now, bytes, 362), 0); // nothing else changed
+        EXPECT_EQ(save_setup, 1);
+        const std::string message = std::string("setup.dat: ") + c.name + " " +
+                                    std::to_string(c.bad) + " is out of range, " +
+                                    std::to_string(c.normal) + " is used.";
+        bool found = false;
+        for (int i = 0; i < oh && output_history; i++) found |= message == output_history[i].s;
+        EXPECT_TRUE(found) << message;
+    }
+    // In range: no message, nothing to store.
+    SaveLoadResetSetup(1);
+    save_setup = 0;
+    SaveLoadResetSetup(0);
+    EXPECT_EQ(save_setup, 0);
 }
 
 TEST_F(SetupTest, StoreWritesTheWholeRecordEvenWhenTheFileWasRemoved) {

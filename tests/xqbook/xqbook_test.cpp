@@ -149,4 +149,41 @@ TEST_F(XqbookTest, AFailedCommandChangesNoFile) {
     EXPECT_EQ(Snapshot(dir_), before);
 }
 
+// print: a book game with the settings of setup.dat, as printer bytes, a PDF or PNG pages.
+TEST_F(XqbookTest, PrintsAGame) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt").code, 0);
+    Outcome nofont = Xqbook(dir_, "print 0 0 --pdf g.pdf");
+    EXPECT_EQ(nofont.code, 1);
+    EXPECT_EQ(nofont.err, "xqbook: Cannot print: font.24 is missing or incomplete.\n");
+    EXPECT_FALSE(fs::exists("g.pdf"));
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", dir_ + "/font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/board40.40", dir_ + "/board40.40");
+    Outcome pdf = Xqbook(dir_, "print 0 0 --pdf g.pdf");
+    EXPECT_EQ(pdf.code, 0) << pdf.err;
+    EXPECT_EQ(pdf.out, "Printed 1 page(s): " + root_ + "/g.pdf\n"); // named from where it ran
+    EXPECT_EQ(ReadFile("g.pdf").substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(Xqbook(dir_, "print 0 0 --printer canon --png pages").code, 0);
+    EXPECT_TRUE(fs::exists("pages/print-001-01.png"));
+    // The printer bytes of the kind asked for; twice gives the same file, not two jobs.
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(Xqbook(dir_, "print 0 0 --printer hp --out g.prn").code, 0);
+    const std::string prn = ReadFile("g.prn");
+    EXPECT_EQ(prn.substr(0, 2), "\x1B"
+                                "E");
+    EXPECT_EQ(prn.find("\x1B"
+                       "E",
+                       2),
+              prn.size() - 2);
+    // Without a file: the port of the settings.
+    EXPECT_EQ(Xqbook(dir_, "print 0 0").code, 0);
+    EXPECT_GT(ReadFile(dir_ + "/lpt1.prn").size(), 1000u);
+    for (const char *bad : {"print 0", "print 0 9", "print 0 0 --printer ibm",
+                            "print 0 0 --pdf a --png b", "print 0 0 --colour"}) {
+        SCOPED_TRACE(bad);
+        Outcome r = Xqbook(dir_, bad);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.rfind("xqbook: ", 0), 0u) << r.err;
+    }
+}
+
 } // namespace

@@ -34,6 +34,7 @@ TEST(IdleExit, StaysWhileAnyoneIsConnectedAndStopsAfterTheLast) {
     EXPECT_EQ(EndsWithin(server, 1.5), -2) << "two users are connected";
     alice.Send("quit\n");
     alice.ReadToEnd();
+    alice.Close(); // her connection is gone, not only closing
     EXPECT_EQ(EndsWithin(server, 1.5), -2) << "bob is still connected";
     bob.Send("who\n");
     EXPECT_EQ(bob.ReadUntil(kXqntPrompt), "1 user logged in:\r\n  bob (guest)\r\nXQNT% ");

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
 #include "devices/graph.h"
+#include "devices/memio.h"
 #include "gamelibrary/book_edit.h"
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_import.h"
@@ -19,6 +21,7 @@
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
+#include "printsetup/printed_game.h"
 #include "printsetup/setup_record.h"
 #include "xqbook.h"
 
@@ -37,6 +40,10 @@ const char kUsage[] =
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
     "  find TEXT                 games whose subject or player names contain TEXT\n"
+    "  print BOOK GAME [--printer epson|hp|canon] [--out FILE | --pdf FILE | --png DIR]\n"
+    "                            prints a game with the settings of setup.dat (printer,\n"
+    "                            glyph sets, picture, header, remarks): to the settings' port\n"
+    "                            (XQ_LPTn), or as printer bytes, a PDF or PNG pages\n"
     "  merge BOOK [GAME...] [--result]\n"
     "                            the book's games (or those given) into the opening book\n"
     "                            Z-Aduv.dat, no questions: each line valued by its final\n"
@@ -339,6 +346,56 @@ int Find(int argc, char **argv) {
     });
 }
 
+// The lines the program added to the history since it was emptied, one a line.
+std::string Messages() {
+    std::string text;
+    for (int i = 0; i < oh; i++) {
+        const SCREEN &l = output_history[i];
+        if (l.len >= kListingRow || !l.s[0]) continue;
+        if (!text.empty()) text += "\n";
+        text += Utf8(l.s);
+    }
+    return text;
+}
+
+int Print(int argc, char **argv) {
+    unsigned b, g;
+    if (argc < 2 || !Number(argv[0], kMaxBooks, &b) || !Number(argv[1], kMaxBookGames, &g))
+        return Fail("print: give a book number, a game number and maybe --printer and --out, "
+                    "--pdf or --png");
+    int kind = -1;
+    std::string dest;
+    for (int i = 2; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--printer" && i + 1 < argc) {
+            const std::string k = argv[++i];
+            kind = k == "epson" ? 0 : k == "hp" ? 1 : k == "canon" ? 2 : -2;
+            if (kind == -2) return Fail("print: the printer is epson, hp or canon");
+        } else if ((a == "--out" || a == "--pdf" || a == "--png") && i + 1 < argc && dest.empty()) {
+            const std::string v = argv[++i];
+            dest = a == "--out" ? v : (a == "--pdf" ? "pdf:" : "png:") + v;
+        } else {
+            return Fail("print: " + a + " is no option of print (or comes twice)");
+        }
+    }
+    OpenFont();                  // the Chinese fonts of path.et, when there
+    load_board_glyphs = nullptr; // no screen to draw pieces on
+    if (File("setup.dat")) {
+        if (plat::FileSize("setup.dat") != (long)kSetupFileSize)
+            return Fail("setup.dat is damaged");
+        SaveLoadResetSetup(0);
+    }
+    std::string why;
+    GAME *gp = ReadGame(b, g, &why);
+    if (!gp) return Fail(why);
+    for (int i = 0; i <= kHistoryLines; i++) output_history[i].s[0] = 0;
+    const bool ok = PrintGameTo(gp, kind < 0 ? setup.printer : kind, dest);
+    const std::string said = Messages();
+    if (!ok) return Fail(said.empty() ? "the game was not printed" : said);
+    if (!said.empty()) std::printf("%s\n", said.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -363,10 +420,21 @@ int main(int argc, char **argv) {
     }
     // Files to import are named from where xqbook was started.
     std::vector<std::string> files;
+    files.reserve(args.size()); // the arguments point into it
     if (args.size() > 2 && std::strcmp(args[0], "import") == 0) {
         for (size_t i = 2; i < args.size(); i++)
             files.push_back(std::filesystem::absolute(args[i]).string());
         for (size_t i = 2; i < args.size(); i++) args[i] = files[i - 2].data();
+    }
+    // So are the files print writes.
+    if (args.size() > 2 && std::strcmp(args[0], "print") == 0) {
+        for (size_t i = 3; i < args.size(); i++) {
+            const std::string o = args[i - 1];
+            if (o == "--out" || o == "--pdf" || o == "--png") {
+                files.push_back(std::filesystem::absolute(args[i]).string());
+                args[i] = files.back().data();
+            }
+        }
     }
     if (!dir.empty()) {
         std::error_code ec;
@@ -383,6 +451,7 @@ int main(int argc, char **argv) {
     if (command == "delete") return Delete(n, rest);
     if (command == "sort") return Sort(n, rest);
     if (command == "find") return Find(n, rest);
+    if (command == "print") return Print(n, rest);
     if (command == "merge") return Merge(n, rest);
     if (command == "tree") return Tree(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");

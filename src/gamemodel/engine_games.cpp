@@ -1,0 +1,646 @@
+// The engine's work on the open games: the analysis of the game on a board half (a line in the
+// output window, the best move marked on the board) and the computer's moves in a local game.
+#include "gamemodel/engine_games.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "chinesetext/history.h"
+#include "chinesetext/output_window.h"
+#include "devices/graph.h"
+#include "devices/input.h"
+#include "gamemodel/board_tables.h"
+#include "gamemodel/board_window.h"
+#include "gamemodel/legal.h"
+#include "gamemodel/notation.h"
+#include "gamemodel/open_games.h"
+#include "gamemodel/position.h"
+#include "gamemodel/stepping.h"
+#include "gamemodel/user_play.h"
+#include "platform/netkit_socket.h"
+#include "platform/platform.h"
+#include "printsetup/setup_record.h"
+
+namespace {
+
+constexpr int kHalves = 2;             // the board halves: 0 left, 1 right
+constexpr int kMarkRedrawMs = 500;     // the best move's marks are drawn again this often
+constexpr int kBoardColour = 13;       // the board (a cell's background)
+constexpr int kLineBytes = 78;         // longest analysis line (one line of the history)
+constexpr int kComputerType = 4;       // game type while the computer plays ("CPU")
+constexpr int kDefaultMoveTime = 1000; // ms a computer move without a setting
+constexpr int kDefaultTimeout = 10;    // s an engine may keep an answer waiting
+
+// The piece names in Big5 by glyph kind (red's rook has no Big5 character of its own).
+const char *const kPieceNames[14] = {
+    "\xB1\x4E", "\xA4\x68", "\xB6\x48", "\xA8\xAE", "\xB0\xA8", "\xA5\x5D", "\xA8\xF2",
+    "\xAB\xD3", "\xA5\x4B", "\xAC\xDB", "\xA8\xAE", "\xD8\x58", "\xAC\xB6", "\xA7\x4C",
+};
+
+const char *const kHalfName[kHalves] = {"Left", "Right"};
+const char *const kSideName[2] = {"black", "red"};
+
+// The analysis of one board half.
+struct ANALYSIS {
+    int on;                        // switched on
+    ENGINE engine;                 // its engine
+    GAME *gp;                      // the game whose position is asked, null when none
+    char position[kUciCommandMax]; // that position as a command ("" none)
+    int searching;                 // the engine has been asked about it
+    uint8_t board[kSquares];       // the position (for the best line's notation)
+    int stm;                       // its side to move
+    int shown_count;               // the engine's info count last shown
+    long long shown_at;            // when a line was last shown
+    int lines;                     // lines shown for the position
+    char line[kLineBytes + 2];     // the text of the line last shown
+    GAME *mark_gp;                 // the game the best move is marked on, null when none
+    int mark_from, mark_to;        // the marked squares
+    long long marked_at;           // when they were last drawn
+    int announced;                 // the engine's name has been shown
+};
+ANALYSIS analysis[kHalves];
+
+// The computer's side in one game record.
+struct COMPUTER {
+    int side;                      // 0 black, 1 red, -1 none
+    ENGINE engine;                 // its engine
+    int old_type;                  // the game's type before the computer took it
+    char position[kUciCommandMax]; // the position it is thinking about ("" none)
+    char done[kUciCommandMax];     // the position it has answered without a move ("" none)
+    char go[40];                   // its go command
+    int limit_ms;                  // the time its search may take (0 by depth)
+};
+COMPUTER computer[kMaxGames];
+
+// Every record starts without the computer.
+[[maybe_unused]] const bool computers_cleared = [] {
+    for (COMPUTER &c : computer) c.side = -1;
+    return true;
+}();
+
+char command[kUciCommandMax]; // a position command being built
+
+void Refuse(const char *text) {
+    InsertHistory(text, 12);
+    Beep();
+}
+
+GAME *HalfGame(int h) {
+    GetScreenFlag();
+    return h == 0 ? lg : rg;
+}
+
+bool Active() {
+    for (const ANALYSIS &a : analysis)
+        if (a.on) return true;
+    for (const COMPUTER &c : computer)
+        if (c.side >= 0) return true;
+    return false;
+}
+
+void WireIo() {
+    engine_f = Active() ? EngineIo : nullptr;
+}
+
+// Starts an engine with the settings of engine.cfg; false with the reason shown.
+bool StartEngine(ENGINE *e, const char *who, ENGINE_SETUP *s) {
+    ReadEngineSetup(s);
+    if (EngineStart(e, s->command, s->options, s->option_count, s->timeout_ms)) return true;
+    ArgHis(12, "%s: %s", who, e->error);
+    if (std::strcmp(s->command, kDefaultEngine) == 0 && std::strstr(e->error, "not found"))
+        InsertHistory("Install the package fairy-stockfish, or name an engine in engine.cfg.", 12);
+    Beep();
+    *e = ENGINE{};
+    return false;
+}
+
+// ---- The board marks of the best move ----
+
+void CellCorner(const GAME *gp, int s, int *x, int *y, int *j, int *k) {
+    SquareCell(gp, s, j, k);
+    *x = HalfX(gp) + kCellWidth * *k;
+    *y = kBoardTop + kCellHeight * *j;
+}
+
+void MarkSquare(const GAME *gp, int s) {
+    int x, y, j, k;
+    CellCorner(gp, s, &x, &y, &j, &k);
+    DrawMask(x, y, 0, kBestMoveColour, -1, 0);
+}
+
+// Draws the cell of s as the board shows it: the piece or the empty point, the last-move mark.
+void RestoreSquare(GAME *gp, int s) {
+    int x, y, j, k;
+    CellCorner(gp, s, &x, &y, &j, &k);
+    if (gp->state[s]) {
+        setfillstyle(1, kBoardColour);
+        bar(x, y, x + kCellWidth - 1, y + kCellHeight - 1);
+        DrawPiece(x, y, gp->state[s]);
+    } else {
+        DrawCell(x, y, j, k, 1);
+    }
+    if (gp->hand_no > 0) {
+        const int e = PreviousMove(gp, gp->entry_now);
+        if (e > 0 && gp->entry[e].move.t_pos == s) DrawMask(x, y, 0, setup.cursor_color, -1, 0);
+    }
+}
+
+void EraseMarks(int h) {
+    ANALYSIS &a = analysis[h];
+    if (a.mark_gp && a.mark_gp == HalfGame(h) && !edit_game) {
+        HideMouse();
+        RestoreSquare(a.mark_gp, a.mark_from);
+        RestoreSquare(a.mark_gp, a.mark_to);
+        ShowMouse();
+    }
+    a.mark_gp = nullptr;
+}
+
+void DrawMarks(int h) {
+    ANALYSIS &a = analysis[h];
+    if (!a.mark_gp || a.mark_gp != HalfGame(h) || edit_game) return;
+    HideMouse();
+    MarkSquare(a.mark_gp, a.mark_from);
+    MarkSquare(a.mark_gp, a.mark_to);
+    ShowMouse();
+    a.marked_at = EngineClock();
+}
+
+// ---- The analysis line ----
+
+// True when history line i is the text of an analysis line.
+bool IsLine(int i, const char *text) {
+    const SCREEN &l = output_history[i];
+    return text[0] && l.c == kAnalysisColour && l.len == std::strlen(text) &&
+           std::strcmp(l.s, text) == 0;
+}
+
+// True when history line i is the other half's analysis line or an analysis announcement,
+// which may stand below a half's line without pushing it out of place.
+bool IsAnalysisNote(int i, int h) {
+    const SCREEN &l = output_history[i];
+    if (IsLine(i, analysis[1 - h].line)) return true;
+    if (l.c != kAnalysisColour || l.len >= kListingRow) return false;
+    for (const char *name : kHalfName) {
+        const size_t n = std::strlen(name);
+        if (l.len > n + 10 && std::strncmp(l.s, name, n) == 0 &&
+            std::strncmp(l.s + n, " analysis: ", 11) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Shows the line of half h: in place of its previous line while that is still among the
+// newest lines of the history (with only the other half's line or the announcements of the
+// analysis below it), else as a new line.
+void ShowAnalysisLine(int h, const char *text) {
+    ANALYSIS &a = analysis[h];
+    if (!output_history) AllocateHistory();
+    const int newest = kHistoryLines - 1;
+    int at = -1;
+    if (!last_line_has_data) {
+        for (int i = newest; i >= newest - 3 && i >= 0; i--) {
+            if (IsLine(i, a.line)) {
+                at = i;
+                break;
+            }
+            if (!IsAnalysisNote(i, h)) break;
+        }
+    }
+    if (at >= 0) {
+        SCREEN &l = output_history[at];
+        const size_t len = std::strlen(text);
+        std::memcpy(l.s, text, len + 1);
+        l.len = (uint16_t)len;
+        if (offset_oh == 0) ShowWindowRow(OH - 1 - (newest - at));
+        plat::HistoryLineStored(l.s);
+    } else {
+        InsertHistory(text, kAnalysisColour);
+    }
+    std::snprintf(a.line, sizeof a.line, "%s", text);
+}
+
+void ShowInfo(int h) {
+    ANALYSIS &a = analysis[h];
+    const UCI_INFO &info = a.engine.info;
+    char text[kLineBytes + 2];
+    AnalysisText(kHalfName[h][0], info, a.board, a.stm, text);
+    ShowAnalysisLine(h, text);
+    a.shown_count = a.engine.info_count;
+    a.shown_at = EngineClock();
+    a.lines++;
+    // The best move marked on the board, when the rules allow it.
+    if (info.pv_count > 0) {
+        NODE list[kMaxNode];
+        const int n = LegalMoves(a.board, a.stm, list);
+        const int f = info.pv[0][0], t = info.pv[0][1];
+        bool legal = false;
+        for (int i = 0; i < n && !legal; i++)
+            legal = list[i].mv.f_pos == f && list[i].mv.t_pos == t;
+        if (legal && (a.mark_gp != a.gp || a.mark_from != f || a.mark_to != t)) {
+            EraseMarks(h);
+            a.mark_gp = a.gp;
+            a.mark_from = f;
+            a.mark_to = t;
+            DrawMarks(h);
+        }
+    }
+}
+
+void ServeAnalysis(int h) {
+    ANALYSIS &a = analysis[h];
+    if (!a.on) return;
+    ENGINE &e = a.engine;
+    EnginePoll(&e);
+    if (e.state == kUciFailed) {
+        ArgHis(12, "%s analysis: %s", kHalfName[h], e.error);
+        Beep();
+        SetAnalysis(h, 0);
+        return;
+    }
+    if (!a.announced && e.state == kUciReady) {
+        ArgHis(kAnalysisColour, "%s analysis: %s (F9 stops it)", kHalfName[h],
+               e.name[0] ? e.name : "the engine");
+        a.announced = 1;
+        a.line[0] = 0;
+    }
+    GAME *gp = HalfGame(h);
+    if (!gp || edit_game) {
+        // Nothing to analyse on the half for now (or its position is being edited).
+        if (EngineSearching(&e)) EngineStopSearch(&e);
+        if (!gp) {
+            EraseMarks(h);
+            a.gp = nullptr;
+            a.position[0] = 0;
+            a.searching = 0;
+        }
+        return;
+    }
+    if (!UciPositionCommand(gp, command, sizeof command)) command[0] = 0;
+    if (gp != a.gp || std::strcmp(command, a.position) != 0) {
+        EraseMarks(h);
+        a.gp = gp;
+        std::memcpy(a.position, command, sizeof a.position);
+        std::memcpy(a.board, gp->state, kSquares);
+        a.stm = SideToMove(gp);
+        a.lines = 0;
+        a.searching = 0;
+        NODE list[kMaxNode];
+        const int n = LegalMoves(gp->state, a.stm, list);
+        if (n <= 0 || !command[0]) {
+            EngineStopSearch(&e);
+            char text[kLineBytes + 2];
+            if (n == 0)
+                std::snprintf(text, sizeof text, "%c: %s has no move: %s wins.", kHalfName[h][0],
+                              kSideName[a.stm], kSideName[1 - a.stm]);
+            else
+                std::snprintf(text, sizeof text, "%c: this position cannot be analysed.",
+                              kHalfName[h][0]);
+            ShowAnalysisLine(h, text);
+            return;
+        }
+        if (!EngineSearch(&e, command, "go infinite", 0)) return; // a failure: reported next pass
+        a.searching = 1;
+        a.shown_count = 0;
+    }
+    if (!a.searching) return;
+    if (e.info_count != a.shown_count && e.info_count > 0 &&
+        (a.lines == 0 || EngineClock() - a.shown_at >= kAnalysisIntervalMs))
+        ShowInfo(h);
+    if (a.mark_gp && EngineClock() - a.marked_at >= kMarkRedrawMs) DrawMarks(h);
+}
+
+// ---- The computer's moves ----
+
+void StopComputer(int b, bool say) {
+    COMPUTER &c = computer[b];
+    if (c.side < 0) return;
+    EngineEnd(&c.engine);
+    c.side = -1;
+    GAME *gp = game[b];
+    if (gp && gp->use != 0 && gp->type == kComputerType) {
+        gp->type = (int8_t)c.old_type;
+        if (gp->use >= 2) ShowGame(gp); // the header names the type
+        ShowGameStatus(gp, 1);
+        if (say) ArgHis(kAnalysisColour, "Game %d: the computer stops playing.", -gp->game);
+    }
+    WireIo();
+}
+
+bool AtLineEnd(const GAME *gp) {
+    const int next = gp->entry_now + 1;
+    return next >= gp->total_entry || IsEnd(gp->entry[next]);
+}
+
+void ServeComputer(int b) {
+    COMPUTER &c = computer[b];
+    if (c.side < 0) return;
+    GAME *gp = game[b];
+    ENGINE &e = c.engine;
+    EnginePoll(&e);
+    if (!gp || gp->use == 0 || gp->type != kComputerType) { // the game was closed
+        StopComputer(b, false);
+        return;
+    }
+    if (e.state == kUciFailed) {
+        ArgHis(12, "Game %d: %s", -gp->game, e.error);
+        Beep();
+        StopComputer(b, true);
+        return;
+    }
+    const int stm = SideToMove(gp);
+    if (stm != c.side || !AtLineEnd(gp)) {
+        // The user's turn, or the user looks at an earlier position: no search.
+        if (EngineSearching(&e)) EngineStopSearch(&e);
+        c.position[0] = 0;
+        return;
+    }
+    if (!UciPositionCommand(gp, command, sizeof command)) return;
+    if (std::strcmp(command, c.done) == 0) return; // answered: the computer has no move
+    if (std::strcmp(command, c.position) != 0) {
+        NODE list[kMaxNode];
+        const int n = LegalMoves(gp->state, stm, list);
+        if (n <= 0) {
+            std::memcpy(c.done, command, sizeof c.done);
+            if (n == 0)
+                ArgHis(kAnalysisColour, "Game %d: %s (the computer) has no move: %s wins.",
+                       -gp->game, kSideName[stm], kSideName[1 - stm]);
+            return;
+        }
+        std::memcpy(c.position, command, sizeof c.position);
+        EngineSearch(&e, command, c.go, c.limit_ms);
+        return;
+    }
+    if (e.best < 0) return; // still thinking
+    c.position[0] = 0;
+    NODE list[kMaxNode];
+    const int n = LegalMoves(gp->state, stm, list);
+    const MOVE *found = nullptr;
+    for (int i = 0; i < n && e.best == 1 && !found; i++)
+        if (list[i].mv.f_pos == e.best_from && list[i].mv.t_pos == e.best_to) found = &list[i].mv;
+    if (!found) {
+        if (e.best == 1) {
+            char text[8];
+            UciMoveText(e.best_from, e.best_to, text);
+            ArgHis(12, "Game %d: the engine's move %s is not legal here.", -gp->game, text);
+        } else {
+            ArgHis(12, "Game %d: the engine gave no move it could make.", -gp->game);
+        }
+        Beep();
+        StopComputer(b, true);
+        return;
+    }
+    ForwardMove(gp, *found, 0);
+    const int reply = LegalMoves(gp->state, 1 - stm, list);
+    if (reply == 0)
+        ArgHis(kAnalysisColour, "Game %d: %s has no move: %s (the computer) wins.", -gp->game,
+               kSideName[1 - stm], kSideName[stm]);
+}
+
+// The game of the half under the pointer, or the only game shown when that half has none.
+GAME *ShownGame() {
+    if (GAME *gp = GameUnderPointer()) return gp;
+    if (lg && !rg) return lg;
+    if (rg && !lg) return rg;
+    return nullptr;
+}
+
+bool Printable(const std::string &s, size_t max) {
+    if (s.empty() || s.size() >= max) return false;
+    for (char ch : s)
+        if ((unsigned char)ch < 0x20 || (unsigned char)ch >= 0x7F) return false;
+    return true;
+}
+
+// A whole number setting within lo..hi, else the default (and a message).
+int NumberSetting(const std::map<std::string, std::string> &m, const char *key, int lo, int hi,
+                  int fallback) {
+    auto it = m.find(key);
+    if (it == m.end()) return fallback;
+    char *end = nullptr;
+    const long v = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end || v < lo || v > hi) {
+        ArgHis(12, "%s: %s must be a number from %d to %d.", kEngineSettings, key, lo, hi);
+        return fallback;
+    }
+    return (int)v;
+}
+
+} // namespace
+
+void ReadEngineSetup(ENGINE_SETUP *s) {
+    *s = ENGINE_SETUP{};
+    std::snprintf(s->command, sizeof s->command, "%s", kDefaultEngine);
+    s->movetime_ms = kDefaultMoveTime;
+    s->timeout_ms = kDefaultTimeout * 1000;
+    std::map<std::string, std::string> m;
+    const int r = plat::ReadSettings(kEngineSettings, m);
+    if (r < 0) return; // no file: the defaults
+    if (r > 0) ArgHis(12, "%s: line %d is not key = value.", kEngineSettings, r);
+    if (auto it = m.find("engine"); it != m.end()) {
+        if (Printable(it->second, sizeof s->command))
+            std::snprintf(s->command, sizeof s->command, "%s", it->second.c_str());
+        else
+            ArgHis(12, "%s: the engine command is empty or too long.", kEngineSettings);
+    }
+    s->movetime_ms = NumberSetting(m, "movetime", 1, 3600000, kDefaultMoveTime);
+    s->depth = NumberSetting(m, "depth", 0, 99, 0);
+    s->timeout_ms = 1000 * NumberSetting(m, "timeout", 1, 3600, kDefaultTimeout);
+    for (const auto &[key, value] : m) {
+        if (key.rfind("option.", 0) != 0) continue;
+        const std::string name = key.substr(7);
+        if (!Printable(name, sizeof s->options[0].name) ||
+            !Printable(value, sizeof s->options[0].value) || s->option_count >= kUciOptionsMax) {
+            ArgHis(12, "%s: the option \"%.60s\" is left out.", kEngineSettings, name.c_str());
+            continue;
+        }
+        UCI_OPTION &o = s->options[s->option_count++];
+        std::snprintf(o.name, sizeof o.name, "%s", name.c_str());
+        std::snprintf(o.value, sizeof o.value, "%s", value.c_str());
+    }
+}
+
+int LegalMoves(const uint8_t *board, int stm, NODE *list) {
+    static uint8_t work[kSquares];
+    std::memcpy(work, board, kSquares);
+    uint8_t *const saved = sta;
+    sta = work;
+    FillPosit();
+    int n = -1;
+    if (posit[1] < kSquares && posit[17] < kSquares &&
+        !XQNTKingAttacked(posit[stm ? 1 : 17], 1 - stm)) {
+        xqnt_deep = 0;
+        node_gp = list;
+        XQNTGenerateMove(stm);
+        if (!checkmate) n = XQNTFilterMove(list, xqnt_total_move, stm);
+    }
+    sta = saved;
+    return n;
+}
+
+void AnalysisText(char half_letter, const UCI_INFO &info, const uint8_t *board, int stm,
+                  char *out) {
+    char score[16] = "?";
+    if (info.score_kind == kUciCentipawn) {
+        std::snprintf(score, sizeof score, "%+d", stm == kRed ? info.score : -info.score);
+    } else if (info.score_kind == kUciMate) {
+        // Mate in N for the side to move when N > 0; mated (N <= 0) otherwise.
+        const bool red_mates = info.score > 0 ? stm == kRed : stm != kRed;
+        std::snprintf(score, sizeof score, "%cM%d", red_mates ? '+' : '-',
+                      info.score < 0 ? -info.score : info.score);
+    }
+    int len = std::snprintf(out, kLineBytes + 1, "%c d%d %s", half_letter,
+                            info.depth < 0 ? 0 : info.depth, score);
+    if (len > kLineBytes) len = kLineBytes;
+    uint8_t b[kSquares];
+    std::memcpy(b, board, kSquares);
+    int side_now = stm;
+    for (int i = 0; i < info.pv_count; i++) {
+        const int f = info.pv[i][0], t = info.pv[i][1];
+        NODE list[kMaxNode];
+        const int n = LegalMoves(b, side_now, list);
+        const MOVE *m = nullptr;
+        for (int k = 0; k < n && !m; k++)
+            if (list[k].mv.f_pos == f && list[k].mv.t_pos == t) m = &list[k].mv;
+        if (!m) break; // the rest of the line is not this position's
+        char text[4];
+        ConvertMoveFormat(*m, text, SameFileMark(b, f));
+        const char *name = kPieceNames[piece_font_kind[m->f_pce] % 14];
+        if (len + 6 > kLineBytes) break;
+        len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %s%s", name, text);
+        b[t] = b[f];
+        b[f] = 0;
+        side_now = 1 - side_now;
+    }
+    out[len] = 0;
+}
+
+int EngineShortcut(unsigned key) {
+    if (key == kF9Key) {
+        int x = mouse_x, y = mouse_y;
+        GetXY(&x, &y);
+        GetScreenFlag();
+        int h = x <= kHalfWidth ? 0 : 1;
+        if (!HalfGame(h) && HalfGame(1 - h) && !analysis[h].on) h = 1 - h;
+        if (analysis[h].on) {
+            SetAnalysis(h, 0);
+            ArgHis(kAnalysisColour, "%s analysis off.", kHalfName[h]);
+        } else if (!HalfGame(h)) {
+            Refuse("No board to analyse.");
+        } else {
+            SetAnalysis(h, 1);
+        }
+        return 1;
+    }
+    if (key == kF10Key || key == kShiftF10Key) {
+        GAME *gp = ShownGame();
+        if (!gp) {
+            Refuse("No board for the computer to play on.");
+            return 1;
+        }
+        const int stm = SideToMove(gp);
+        if (key == kF10Key && ComputerSide(gp) >= 0)
+            SetComputer(gp, -1);
+        else
+            SetComputer(gp, key == kF10Key ? 1 - stm : stm);
+        return 1;
+    }
+    return 0;
+}
+
+int SetAnalysis(int h, int on) {
+    if (h < 0 || h >= kHalves) return 0;
+    ANALYSIS &a = analysis[h];
+    if (!on) {
+        if (a.on) {
+            EraseMarks(h);
+            EngineEnd(&a.engine);
+        }
+        a = ANALYSIS{};
+        WireIo();
+        return 0;
+    }
+    if (a.on) return 1;
+    a = ANALYSIS{};
+    ENGINE_SETUP s;
+    char who[32];
+    std::snprintf(who, sizeof who, "%s analysis", kHalfName[h]);
+    if (!StartEngine(&a.engine, who, &s)) return 0;
+    a.on = 1;
+    WireIo();
+    return 1;
+}
+
+int AnalysisOn(int h) {
+    return h >= 0 && h < kHalves && analysis[h].on;
+}
+
+int AnalysisLines(int h) {
+    return AnalysisOn(h) ? analysis[h].lines : 0;
+}
+
+int SetComputer(GAME *gp, int side) {
+    if (!gp || gp->board_no < 0 || gp->board_no >= kMaxGames) return 0;
+    const int b = gp->board_no;
+    COMPUTER &c = computer[b];
+    if (side < 0) {
+        StopComputer(b, true);
+        return 1;
+    }
+    if (c.side < 0 && (gp->type <= 2 || gp->type == 5)) {
+        Refuse("The computer plays only in a local game (a game button opens one).");
+        return 0;
+    }
+    if (c.side < 0) {
+        ENGINE_SETUP s;
+        char who[32];
+        std::snprintf(who, sizeof who, "Game %d", -gp->game);
+        if (!StartEngine(&c.engine, who, &s)) return 0;
+        if (s.depth > 0) {
+            std::snprintf(c.go, sizeof c.go, "go depth %d", s.depth);
+            c.limit_ms = 0;
+        } else {
+            std::snprintf(c.go, sizeof c.go, "go movetime %d", s.movetime_ms);
+            c.limit_ms = s.movetime_ms;
+        }
+        c.old_type = gp->type;
+        gp->type = kComputerType;
+        if (gp->use >= 2) ShowGame(gp); // the header names the type
+        ShowGameStatus(gp, 1);
+    }
+    c.side = side;
+    c.position[0] = 0;
+    c.done[0] = 0;
+    EngineStopSearch(&c.engine);
+    ArgHis(kAnalysisColour, "Game %d: the computer plays %s (F10 stops it).", -gp->game,
+           kSideName[side]);
+    WireIo();
+    return 1;
+}
+
+int ComputerSide(const GAME *gp) {
+    if (!gp || gp->board_no < 0 || gp->board_no >= kMaxGames) return -1;
+    return computer[gp->board_no].side;
+}
+
+void EngineService() {
+    if (!engine_f) return;
+    if (user_click) return; // a piece in hand: the board is left alone
+    for (int h = 0; h < kHalves; h++) ServeAnalysis(h);
+    for (int b = 0; b < kMaxGames; b++) ServeComputer(b);
+}
+
+void EngineIo() {
+    for (ANALYSIS &a : analysis)
+        if (a.on) EnginePoll(&a.engine);
+    for (COMPUTER &c : computer)
+        if (c.side >= 0) EnginePoll(&c.engine);
+}
+
+void EndEngines() {
+    for (int h = 0; h < kHalves; h++) SetAnalysis(h, 0);
+    for (int b = 0; b < kMaxGames; b++) StopComputer(b, false);
+}

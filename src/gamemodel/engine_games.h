@@ -1,0 +1,61 @@
+// Interface of the engine's work on the open games: the analysis of the game on a board half,
+// the computer's moves in a local game, their shortcut keys and the settings file engine.cfg.
+#pragma once
+
+#include <cstdint>
+
+#include "gamemodel/engine_uci.h"
+#include "gamemodel/game_record.h"
+
+constexpr unsigned kF9Key = 0x4300;       // analysis on or off for the half under the pointer
+constexpr unsigned kF10Key = 0x4400;      // the computer plays the side not to move, or stops
+constexpr unsigned kShiftF10Key = 0x5D00; // the computer plays the side to move, at once
+
+constexpr char kEngineSettings[] = "engine.cfg";     // the engine's settings, working directory
+constexpr char kDefaultEngine[] = "fairy-stockfish"; // the engine without a setting
+constexpr int kAnalysisColour = 2;                   // colour of the analysis lines
+constexpr int kBestMoveColour = 14;                  // colour of the best move's marks
+constexpr int kAnalysisIntervalMs = 250; // an analysis line is redrawn at most this often
+
+// The settings of engine.cfg (defaults for what it does not say).
+struct ENGINE_SETUP {
+    char command[256];                  // the engine program and its arguments
+    int movetime_ms;                    // the computer's time a move (when depth is 0)
+    int depth;                          // the computer's search depth a move (0: by time)
+    int timeout_ms;                     // how long the engine may keep an answer waiting
+    UCI_OPTION options[kUciOptionsMax]; // "option.NAME = VALUE" lines
+    int option_count;
+};
+
+// Reads engine.cfg from the working directory into s (defaults where it is silent; a line
+// that is no setting is reported in the output window).
+void ReadEngineSetup(ENGINE_SETUP *s);
+// Handles key when it is one of the engine's keys: 1 when it was, else 0.
+int EngineShortcut(unsigned key);
+// The engines' share of a pass of the main loop: follows the analysed positions, shows the
+// analysis, marks the best move, makes the computer's moves, reports engines that failed.
+void EngineService();
+// Reads the engines' output (the input wait calls it through engine_f).
+void EngineIo();
+// Switches the analysis of half (0 left, 1 right) on or off; 1 when it is then on.
+int SetAnalysis(int half, int on);
+// 1 while the analysis of half is on.
+int AnalysisOn(int half);
+// Lines the analysis of half has shown for the position it follows (as of the last pass).
+int AnalysisLines(int half);
+// Makes the computer play side (0 black, 1 red) in the local game gp, -1 stops it; 1 when
+// done (a server game is refused with a message).
+int SetComputer(GAME *gp, int side);
+// The side the computer plays in gp, -1 none.
+int ComputerSide(const GAME *gp);
+// Ends every engine: all analysis and every computer off.
+void EndEngines();
+
+// The analysis line of a position: the half's letter, the depth, the score from red's side
+// (centipawns, or M and the moves to mate; + good for red) and the best line in Chinese move
+// text, the moves checked with the rules on board (side stm to move, black_first and hand_no
+// for the move numbers). At most 78 bytes into out (80 bytes).
+void AnalysisText(char half_letter, const UCI_INFO &info, const uint8_t *board, int stm, char *out);
+// The legal moves of side stm in board into list (kMaxNode entries): the count, -1 when the
+// position is not one to play on (a king missing, or stm could take the other king).
+int LegalMoves(const uint8_t *board, int stm, struct NODE *list);

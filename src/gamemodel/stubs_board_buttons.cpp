@@ -1,8 +1,0 @@
-// Placeholders for the board buttons whose units are not built yet: each only beeps.
-#include "devices/input.h"
-#include "gamemodel/board_window.h"
-
-// Replaced by the printed game layout when it is built.
-void PrintGame() {
-    Beep();
-}

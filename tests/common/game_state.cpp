@@ -1,0 +1,29 @@
+// Returns the open games and the output history to a fresh start between tests.
+#include "common/game_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "chinesetext/history.h"
+#include "devices/input.h"
+#include "gamemodel/open_games.h"
+#include "shared/pubvar.h"
+
+void ResetGamesAndHistory() {
+    for (GAME *gp : game) {
+        if (!gp) continue;
+        std::free(gp->remark);
+        std::memset(gp, 0, sizeof(GAME));
+    }
+    total_game = 0;
+    lg = rg = new_gp = gb_game = note_gp = nullptr;
+    show_game = 1;
+    game_date[0] = 0;
+    GetScreenFlag();
+    if (output_history)
+        for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
+    offset_oh = 0;
+    no_echo_string = 0;
+    std::strcpy(my_name, "tester");
+    network_f = nullptr;
+}
