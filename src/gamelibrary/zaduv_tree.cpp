@@ -22,7 +22,6 @@
 #include "gamemodel/legal.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
-#include "platform/platform.h"
 #include "printsetup/setup_record.h"
 
 namespace {
@@ -359,8 +358,8 @@ void GBAddGame(GAME *gp) {
         return;
     }
     if (gp->total_no == 0) return;
-    // Records another program added since the opening are read first.
-    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) != gb_len) ReOpenGBook();
+    // The file as it is now (xqbook may have merged into it since it was read).
+    ReOpenGBook();
     Asking ask{OtherHalf(gp->use)};
     const GbMergeResult r = GBMergeGame(gp, AskingValuer, &ask);
     if (r.hand_limit) InsertHistory("Hand no >= 200", 12);

@@ -271,6 +271,7 @@ void ShowZaduvLine(int x, int y, const SCREEN *line) {
 void ClickZaduvLine(const SCREEN *line) {
     GB_SCREEN g;
     std::memcpy(&g, line->s, sizeof g);
+    ReOpenGBook(); // the file as it is now: another program may have merged into it
     if (!g.gp || g.gp != gb_game || gb_game->use == 0 || gb_game->type != kBookGame ||
         g.gb_len != gb_len) {
         InsertHistory("Please click \"List\" again.", 12);

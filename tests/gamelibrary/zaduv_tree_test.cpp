@@ -270,4 +270,23 @@ TEST_F(Merge, TheRemarkManagerValuesALineOrStopsTheMerge) {
     }
 }
 
+// Another program (xqbook) merged into the file after the client read it: the client's merge
+// starts from the file as it is, and keeps what the other added.
+TEST_F(Merge, WhatAnotherProgramMergedMeanwhileIsKept) {
+    GBAddGame(FirstGame(kRedWins));
+    FreeGame(game[0]);
+    // The other program's record: G3-G4 as a second first move (18 gets the group flag).
+    std::string other = kAfterFirst;
+    other.replace(18, 18, Rec(70, 67, 0, 0, 36, 72, 100, 2));
+    other += Rec(60, 51, 0, 0, 0, 0, 1, 2);
+    WriteFile("Z-Aduv.dat", other);
+    GAME *gp = PlayedGame({"H2-E2", "B9-C7"});
+    Remark(gp, kBalanced);
+    GBAddGame(gp);
+    const std::string now = BookBytes();
+    ASSERT_EQ(now.size(), 18u * 6);
+    EXPECT_EQ(now.substr(72, 18), Rec(60, 51, 0, 0, 0, 0, 1, 2));
+    EXPECT_EQ(RecText(now, 5), "1-20 h1 p18 s0 b0 1 f2");
+}
+
 } // namespace
