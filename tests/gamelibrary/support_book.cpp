@@ -6,6 +6,7 @@
 
 #include "chinesetext/history.h"
 #include "common/child_process.h"
+#include "common/game_state.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -43,21 +44,8 @@ void ResetBook() {
     EnterTempDir();
     in_temp = true;
     SaveLoadResetSetup(-1);
-    for (GAME *gp : game) {
-        std::free(gp->remark);
-        std::memset(gp, 0, sizeof(GAME));
-    }
-    total_game = 0;
-    lg = rg = new_gp = gb_game = note_gp = nullptr;
-    show_game = 1;
-    game_date[0] = 0;
-    GetScreenFlag();
-    for (int i = 0; i <= kHistoryLines; i++) output_history[i] = SCREEN{{0}, 7, 0};
-    offset_oh = 0;
+    ResetGamesAndHistory();
     OH = 26;
-    no_echo_string = 0;
-    std::strcpy(my_name, "tester");
-    network_f = nullptr;
     InitialGameButton();
     setfillstyle(1, 0);
     bar(0, 0, MaxX, MaxY);
