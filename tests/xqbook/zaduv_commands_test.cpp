@@ -197,7 +197,7 @@ TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
         const std::string cut = root_ + "/cut" + std::to_string(part);
         fs::copy(dir_, cut, fs::copy_options::recursive);
         const pid_t pid = StartMerge(cut);
-        std::this_thread::sleep_for(took * part / 4);
+        std::this_thread::sleep_for(took * part / 8); // well before the end, even loaded
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
