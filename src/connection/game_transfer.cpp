@@ -478,6 +478,18 @@ long RecordDue() {
     return ready.waiting ? ready.at : -1;
 }
 
+void TellAnswer(const char *text) {
+    if (send_no == 0) return;
+    const size_t n = std::strlen(to_player);
+    char name[sizeof to_player];
+    if (std::strlen(text) <= n) return;
+    std::memcpy(name, text, n);
+    name[n] = 0;
+    if (!SameName(name, to_player) || std::strcmp(text + n, " is not logged in.") != 0) return;
+    QuitSendGame();
+    ArgHis(12, "The game was not sent: %s is not logged in.", to_player);
+}
+
 void EndTransfers() {
     if (receive_no) {
         GAME *gp = receive_gp;
