@@ -25,6 +25,7 @@
 #include "gamelibrary/game_text.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "shared/pubvar.h"
 
@@ -443,7 +444,8 @@ void ReceiveRecord(char *message) {
 }
 
 void TransferAsk() {
-    if (!offer.pending || no_echo_string) return;
+    // Not in a dialog, nor while a piece is being moved on a board: the question waits.
+    if (!offer.pending || no_echo_string || usermove_gp) return;
     Offer o = std::move(offer);
     offer = Offer{};
     if (!Accept(o.from)) {
