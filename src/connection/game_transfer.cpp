@@ -25,6 +25,7 @@
 #include "gamelibrary/game_text.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "shared/pubvar.h"
 
@@ -443,7 +444,8 @@ void ReceiveRecord(char *message) {
 }
 
 void TransferAsk() {
-    if (!offer.pending || no_echo_string) return;
+    // Not in a dialog, nor while a piece is being moved on a board: the question waits.
+    if (!offer.pending || no_echo_string || usermove_gp) return;
     Offer o = std::move(offer);
     offer = Offer{};
     if (!Accept(o.from)) {
@@ -476,6 +478,18 @@ void ResetTransfers() {
 
 long RecordDue() {
     return ready.waiting ? ready.at : -1;
+}
+
+void TellAnswer(const char *text) {
+    if (send_no == 0) return;
+    const size_t n = std::strlen(to_player);
+    char name[sizeof to_player];
+    if (std::strlen(text) <= n) return;
+    std::memcpy(name, text, n);
+    name[n] = 0;
+    if (!SameName(name, to_player) || std::strcmp(text + n, " is not logged in.") != 0) return;
+    QuitSendGame();
+    ArgHis(12, "The game was not sent: %s is not logged in.", to_player);
 }
 
 void EndTransfers() {

@@ -32,6 +32,9 @@ void ResetTransfers();
 // Sends the record that is ready once its pause is over (called by every network poll and
 // main loop pass, so the pacing never stops the program).
 void TransferPoll();
+// The server's answer to a tell (the text after "tell: "): a recipient who is not logged in
+// ends the sending.
+void TellAnswer(const char *text);
 // The connection has ended: a reception in progress is marked incomplete.
 void EndTransfers();
 // The clock tick at which the record made ready goes out; -1 when none is waiting.

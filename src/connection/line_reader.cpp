@@ -9,6 +9,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/game_lines.h"
+#include "connection/game_transfer.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
 #include "devices/graph.h"
@@ -109,6 +110,7 @@ void UserMessage() {
 // The first line of an answer whose first word ends in ':' (text from offset n on).
 void WordLine(int n) {
     char *text = head_buf + n;
+    if (n == 6 && StartsWith(head_buf, "tell: ")) TellAnswer(text); // a game being sent?
     struct {
         const char *word;
         void (*handler)(char *);

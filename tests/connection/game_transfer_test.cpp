@@ -242,6 +242,20 @@ TEST_F(Transfer, TheSenderStopsOrTheReceiverDoes) {
     EXPECT_EQ(Line(1), "Receiver cancel the game");
 }
 
+// The server refuses the tell: the recipient is not there, the sending ends.
+TEST_F(Transfer, ARecipientWhoIsNotThereEndsTheSending) {
+    GAME *gp = SomeGame();
+    StartSending("nobody");
+    EXPECT_NE(NextRecord().find("tell nobody \x01send1 "), std::string::npos);
+    Feed("tell: Nobody is not logged in.\r\nXQNT% ");
+    EXPECT_EQ(send_no, 0u);
+    EXPECT_EQ(gp->send, 0);
+    EXPECT_EQ(Line(1), "Nobody is not logged in."); // the server's answer, as ever
+    EXPECT_EQ(Line(2), "The game was not sent: nobody is not logged in.");
+    SendRecord();
+    EXPECT_EQ(RecordDue(), -1);
+}
+
 // The records of a game: record 1 asks the user, then every record goes into the game.
 TEST_F(Transfer, AGameIsReceivedAfterTheUserAcceptsIt) {
     const int beeps = plat::beep_count;
