@@ -33,14 +33,7 @@ void Put(Picture &p, int x, int y, uint8_t c) {
 } // namespace
 
 void ResetBoards() {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        plat::script_end = [] {}; // no event script: the polls find no input
-        InitGraph();
-        AllocateHistory();
-        AllocateGames();
-    }
+    StartClientOnce();
     if (in_temp) LeaveTempDir();
     EnterTempDir();
     in_temp = true;
@@ -50,13 +43,7 @@ void ResetBoards() {
     ReadMoveFont(14, 0, setup.board_font);
     ResetGamesAndHistory();
     InitialGameButton();
-    setfillstyle(1, 0);
-    bar(0, 0, MaxX, MaxY);
-    SetFullRange();
-    SetXY(100, 200);
-    pressed = 0;
-    asc_button = nullptr;
-    input_key = 0;
+    ClearScreenAndPointer();
 }
 
 void LeaveBoards() {

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "chinesetext/history.h"
+#include "devices/buttons.h"
+#include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/open_games.h"
+#include "platform/platform.h"
 #include "shared/pubvar.h"
 
 void ResetGamesAndHistory() {
@@ -26,4 +29,24 @@ void ResetGamesAndHistory() {
     no_echo_string = 0;
     std::strcpy(my_name, "tester");
     network_f = nullptr;
+}
+
+void StartClientOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    plat::script_end = [] {}; // no event script: the polls find no input
+    InitGraph();
+    AllocateHistory();
+    AllocateGames();
+}
+
+void ClearScreenAndPointer() {
+    setfillstyle(1, 0);
+    bar(0, 0, MaxX, MaxY);
+    SetFullRange();
+    SetXY(100, 200);
+    pressed = 0;
+    asc_button = nullptr;
+    input_key = 0;
 }

@@ -31,15 +31,8 @@ bool in_temp = false;
 } // namespace
 
 void ResetBook() {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        plat::script_end = [] {}; // no event script: the polls find no input
-        InitGraph();
-        AllocateHistory();
-        AllocateGames();
-        InitialListing();
-    }
+    StartClientOnce();
+    InitialListing();
     LeaveBook();
     EnterTempDir();
     in_temp = true;
@@ -47,13 +40,7 @@ void ResetBook() {
     ResetGamesAndHistory();
     OH = 26;
     InitialGameButton();
-    setfillstyle(1, 0);
-    bar(0, 0, MaxX, MaxY);
-    SetFullRange();
-    SetXY(100, 200);
-    pressed = 0;
-    asc_button = nullptr;
-    input_key = 0;
+    ClearScreenAndPointer();
     OpenGBook();
 }
 

@@ -19,15 +19,8 @@
 #include "shared/pubvar.h"
 
 void ResetGames() {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        plat::script_end = [] {}; // no event script: the polls find no input
-        InitGraph();
-        AllocateHistory();
-        AllocateGames();
-        MouseReset();
-    }
+    StartClientOnce();
+    MouseReset();
     EnterTempDir();
     std::filesystem::create_symlink(XQ_SHARE_DIR "/font.24", "font.24");
     ResetLibrary();
@@ -38,13 +31,7 @@ void ResetGames() {
     global_gp = nullptr;
     command_mode = 0;
     InitialGameButton();
-    setfillstyle(1, 0);
-    bar(0, 0, MaxX, MaxY);
-    SetFullRange();
-    SetXY(100, 200);
-    pressed = 0;
-    asc_button = nullptr;
-    input_key = 0;
+    ClearScreenAndPointer();
 }
 
 std::string TextOf(std::initializer_list<std::string> lines) {

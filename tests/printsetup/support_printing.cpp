@@ -31,14 +31,7 @@ bool in_temp = false;
 }
 
 void ResetPrinting(bool et_fonts) {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        plat::script_end = [] {}; // no event script: the polls find no input
-        InitGraph();
-        AllocateHistory();
-        AllocateGames();
-    }
+    StartClientOnce();
     DrainPrintJobs(2);
     if (in_temp) LeaveTempDir();
     EnterTempDir();
@@ -53,13 +46,7 @@ void ResetPrinting(bool et_fonts) {
     SaveLoadResetSetup(-1);
     ReadMoveFont(14, 0, setup.board_font);
     ResetGamesAndHistory();
-    setfillstyle(1, 0);
-    bar(0, 0, MaxX, MaxY);
-    SetFullRange();
-    SetXY(100, 200);
-    pressed = 0;
-    asc_button = nullptr;
-    input_key = 0;
+    ClearScreenAndPointer();
 }
 
 void LeavePrinting() {
