@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "shared/big5_cut.h"
 
 std::string BookDir(unsigned book) {
     char s[16];
@@ -107,14 +108,7 @@ bool ReadWhole(const std::string &path, std::string *out, long limit) {
 }
 
 size_t WholeLength(const char *s, size_t max) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    size_t i = 0;
-    while (i < max && p[i]) {
-        size_t w = p[i] >= 0x80 && p[i + 1] ? 2 : 1;
-        if (i + w > max) break;
-        i += w;
-    }
-    return i;
+    return (size_t)Big5Prefix(s, max > 0x7FFFFFFF ? 0x7FFFFFFF : (int)max);
 }
 
 void CutText(char *dst, const char *src, size_t max) {

@@ -98,17 +98,6 @@ void TodaysDate() {
 
 } // namespace
 
-int Big5Prefix(const char *text, int max_bytes) {
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    int n = 0;
-    while (s[n]) {
-        const int width = s[n] >= 0x80 && s[n + 1] ? 2 : 1;
-        if (n + width > max_bytes) break;
-        n += width;
-    }
-    return n;
-}
-
 void AllocateGames() {
     for (GAME *&gp : game) {
         if (gp) continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gamemodel/game_record.h"
+#include "shared/big5_cut.h"
 
 constexpr int kMaxGames = 5; // game records held at once
 
@@ -53,7 +54,3 @@ void RedrawOpenGames();
 long GameClockSeconds();
 // Counts the clocks of the server's live games (type 0 and 1) down to now and redraws them.
 void CountDownClocks();
-
-// Bytes of the longest start of text of at most max_bytes that ends on a character boundary
-// (a byte of 0x80 or more begins a two-byte Big5 character).
-int Big5Prefix(const char *text, int max_bytes);
