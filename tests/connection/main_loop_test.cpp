@@ -28,25 +28,12 @@ class MainLoop : public ::testing::Test {
         ResetClient();
     }
     void TearDown() override { LeaveTempDir(); }
-    // Runs the passes of the main loop that the script needs (one event a pass), and a few
-    // more.
-    void Run(const std::string &script) {
-        WriteFile("events.txt", script);
-        script_ended = false;
-        ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
-        for (int i = 0; i < 1000 && !script_ended; i++) Commander();
-        for (int i = 0; i < 3; i++) Commander();
-    }
+    void Run(const std::string &script) { RunMainLoopScript(script); }
     void LogIn() {
         std::strcpy(my_name, "alice");
         Feed("Login as alice\nXQNT% ");
     }
-    // The input line's text, without its padding.
-    std::string InputLine() {
-        std::string s(key_buf, kFieldLength);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
+    std::string InputLine() { return InputLineText(); }
     std::string dir;
 };
 

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +21,7 @@
 #include "connection/exit_routine.h"
 #include "connection/line_reader.h"
 #include "connection/login.h"
+#include "connection/main_loop.h"
 #include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -242,4 +244,18 @@ std::string Line(int k) {
 }
 int Colour(int k) {
     return output_history[kHistoryLines - 1 - k].c;
+}
+
+void RunMainLoopScript(const std::string &script) {
+    WriteFile("events.txt", script);
+    script_ended = false;
+    ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+    for (int i = 0; i < 1000 && !script_ended; i++) Commander();
+    for (int i = 0; i < 3; i++) Commander();
+}
+
+std::string InputLineText() {
+    std::string s(key_buf, kFieldLength);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
 }

@@ -49,6 +49,11 @@ void ResetClient();
 extern int peer_fd;
 // Set when an event script loaded with plat::ScriptLoad has run to its end.
 extern bool script_ended;
+// Writes the event script to events.txt and runs the main loop over it (one event a pass),
+// and a few passes more.
+void RunMainLoopScript(const std::string &script);
+// The main input line's text, without its padding.
+std::string InputLineText();
 // Everything the client has sent since the last call (waits briefly for the bytes).
 std::string Sent();
 // Hands the reads to the line reader one by one, as the network poll would.

@@ -26,24 +26,12 @@ class WindowKeys : public ::testing::Test {
         ResetClient();
     }
     void TearDown() override { LeaveTempDir(); }
-    // Runs the main loop over the script (one event a pass), and a few passes more.
-    void Run(const std::string &script) {
-        WriteFile("events.txt", script);
-        script_ended = false;
-        ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
-        for (int i = 0; i < 1000 && !script_ended; i++) Commander();
-        for (int i = 0; i < 3; i++) Commander();
-    }
+    void Run(const std::string &script) { RunMainLoopScript(script); }
     // 100 numbered lines in the history.
     void Fill() {
         for (int i = 0; i < 100; i++) InsertHistory(("line " + std::to_string(i)).c_str(), 7);
     }
-    // The input line's text, without its padding.
-    std::string InputLine() {
-        std::string s(key_buf, kFieldLength);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
+    std::string InputLine() { return InputLineText(); }
     std::string dir;
 };
 
