@@ -1,7 +1,7 @@
 // Merging games into the opening tree: 1,000 and 10,000 games of 80 half-moves made by random
 // play from the start (a fixed seed; the first four half-moves from a few openings, so games
-// share them), in books of 500 merged with xqbook merge; against writing the same bytes in one
-// run. Then the view opened at the root of the tree made; and the merge alone, in this process,
+// share them), in books of 500 merged with xqbook merge all; against writing the same bytes in
+// one run. Then the same books merged one run a book. Then the view opened at the root of the tree made; and the merge alone, in this process,
 // of the same games held in game records.
 #include <chrono>
 #include <cstdio>
@@ -141,6 +141,14 @@ int MakeBooks(const std::vector<std::vector<MOVE>> &games, const std::string &di
     return books;
 }
 
+// Merges every book of dir with one xqbook merge all; the seconds.
+double MergeAllBooks(const std::string &dir) {
+    const auto t0 = Clock::now();
+    const std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C " + dir + " merge all >/dev/null";
+    if (std::system(cmd.c_str()) != 0) std::printf("zaduv_merge: merge failed\n");
+    return Seconds(t0);
+}
+
 // Merges books 0 .. books - 1 of dir with xqbook merge, one run a book; the seconds.
 double MergeBooks(const std::string &dir, int books) {
     const auto t0 = Clock::now();
@@ -150,6 +158,17 @@ double MergeBooks(const std::string &dir, int books) {
         if (std::system(cmd.c_str()) != 0) std::printf("zaduv_merge: merge failed\n");
     }
     return Seconds(t0);
+}
+
+std::string ReadBytes(const std::string &path) {
+    std::string out;
+    if (FILE *fp = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) out.append(buf, n);
+        std::fclose(fp);
+    }
+    return out;
 }
 
 // Writes bytes in one run (18-byte records, flushed at the end).
@@ -182,19 +201,32 @@ int main() {
     // xqbook merge: books made first (not timed).
     const int small_books = MakeBooks(first, top + "/books-small");
     const int big_books = MakeBooks(games, top + "/books-big");
-    const double small_s = MergeBooks(top + "/books-small", small_books);
-    const double big_s = MergeBooks(top + "/books-big", big_books);
+    const double small_s = MergeAllBooks(top + "/books-small");
+    const double big_s = MergeAllBooks(top + "/books-big");
     const int32_t big_bytes = (int32_t)fs::file_size(top + "/books-big/Z-Aduv.dat");
     const double seq = WriteSequentially(big_bytes, top + "/sequential.dat");
-    std::printf("zaduv_merge: xqbook merge, 1000 games in %d books: %.3f s (%ld bytes)\n",
+    std::printf("zaduv_merge: xqbook merge all, 1000 games in %d books: %.3f s (%ld bytes)\n",
                 small_books, small_s, (long)fs::file_size(top + "/books-small/Z-Aduv.dat"));
-    std::printf("zaduv_merge: xqbook merge, 10000 games in %d books: %.3f s (%d bytes)\n",
+    std::printf("zaduv_merge: xqbook merge all, 10000 games in %d books: %.3f s (%d bytes)\n",
                 big_books, big_s, big_bytes);
     std::printf("zaduv_merge: 10000 against 1000 games: %.1f times (at most 12)\n",
                 big_s / small_s);
     std::printf("zaduv_merge: the same bytes written in one run: %.4f s; the merge %.1f times that "
                 "(goal: at most 5)\n",
                 seq, big_s / seq);
+    // The same books merged one xqbook run a book (each run opens and checks the whole tree
+    // made so far): the same tree.
+    const std::string each = top + "/books-each";
+    fs::create_directories(each);
+    for (int b = 0; b < big_books; b++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "book.%03d", b);
+        fs::copy(top + "/books-big/" + name, each + "/" + name, fs::copy_options::recursive);
+    }
+    const double each_s = MergeBooks(each, big_books);
+    const bool same = ReadBytes(each + "/Z-Aduv.dat") == ReadBytes(top + "/books-big/Z-Aduv.dat");
+    std::printf("zaduv_merge: xqbook merge, one run a book (%d runs): %.3f s, %s tree\n", big_books,
+                each_s, same ? "the same" : "ANOTHER");
     // The view at the root of the big tree.
     fs::current_path(top + "/books-big");
     ReOpenGBook();
@@ -210,7 +242,7 @@ int main() {
     std::printf("zaduv_merge: in-process merge of game records, 1000 games: %.3f s, 10000: "
                 "%.3f s (%.1f times), %ld records added\n",
                 small.seconds, big.seconds, big.seconds / small.seconds, big.added);
-    const bool linear = big_s / small_s <= 12;
+    const bool linear = big_s / small_s <= 12 && same;
     fs::current_path(fs::temp_directory_path());
     if (!std::getenv("XQ_BENCH_KEEP")) fs::remove_all(top);
     return linear ? 0 : 1;

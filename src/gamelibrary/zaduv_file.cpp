@@ -71,6 +71,16 @@ void WriteRecords(int32_t first, int32_t count) {
     file_pos = at + (long)raw.size();
 }
 
+// Writes records first .. first + count - 1 of the memory copy at their place in the file
+// without moving the stream (which has been flushed).
+void WriteRecordsAt(int32_t first, int32_t count) {
+    std::vector<uint8_t> raw((size_t)count * kGbItemSize);
+    for (int32_t i = 0; i < count; i++)
+        PackGbItem(items[(size_t)(first + i)], raw.data() + (size_t)i * kGbItemSize);
+    if (!plat::WriteAt(bigbook_fp, (long)first * kGbItemSize, raw.data(), raw.size()))
+        Over("Save Lost or Save Error");
+}
+
 // The name a damaged file is kept under: Z-Aduv.d01 .. Z-Aduv.d99, the first one free.
 std::string KeptName() {
     std::string base = bigbook_path;
@@ -285,11 +295,12 @@ void GBFlush() {
     if (bigbook_fp) std::fflush(bigbook_fp);
 }
 
-void GBBegin() {
-    if (in_transaction) return;
+bool GBBegin() {
+    if (in_transaction) return false;
     in_transaction = true;
     start_len = gb_len;
     undo.clear();
+    return true;
 }
 
 int GBSavepoint() {
@@ -327,10 +338,14 @@ void GBCommit() {
         if (!u.appended && u.where < start_len) changed.push_back(u.where);
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // Records close together go out in one write, with the unchanged ones between them (the
+    // file holds those already as they are).
+    std::fflush(bigbook_fp);
+    constexpr int32_t kGap = 128 * kGbItemSize;
     for (size_t k = 0; k < changed.size();) {
-        size_t e = k + 1; // neighbours go out in one write
-        while (e < changed.size() && changed[e] == changed[e - 1] + kGbItemSize) e++;
-        WriteRecords(changed[k] / kGbItemSize, (int32_t)(e - k));
+        size_t e = k + 1;
+        while (e < changed.size() && changed[e] - changed[e - 1] <= kGap) e++;
+        WriteRecordsAt(changed[k] / kGbItemSize, (changed[e - 1] - changed[k]) / kGbItemSize + 1);
         k = e;
     }
     undo.clear();
@@ -339,4 +354,8 @@ void GBCommit() {
 
 bool GBInTransaction() {
     return in_transaction;
+}
+
+int32_t GBHeldRecords() {
+    return in_transaction ? (gb_len - start_len) / kGbItemSize : 0;
 }

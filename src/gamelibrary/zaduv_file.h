@@ -79,13 +79,16 @@ inline int32_t GBRecords() {
 // A merge's writes: after GBBegin they change the records in memory only; GBCommit writes the
 // new records at the end of the file first, then the records that now link to them, then
 // flushes, so a stop at any moment leaves no link to a record that is not there. GBRollback
-// forgets them all; a savepoint lets the writes after it be forgotten alone.
-void GBBegin();
+// forgets them all; a savepoint lets the writes after it be forgotten alone. GBBegin within a
+// merge's writes changes nothing and returns false (true when it began them).
+bool GBBegin();
 int GBSavepoint();
 void GBRollbackTo(int savepoint);
 void GBCommit();
 void GBRollback();
 bool GBInTransaction();
+// Records appended since GBBegin, not yet written.
+int32_t GBHeldRecords();
 
 // What the check of a file found and mended.
 struct GbRepair {

@@ -39,6 +39,7 @@ struct Walk {
     bool has_end = false; // the moves being merged lie beyond the end of the tree
     bool cut = false;     // the line has moves beyond the 200th half-move
     int local = 0;        // records the line added
+    int hand_no = 0;      // moves played before the one being merged
 };
 
 // Merges one move (f to t) after the record parent: found, or appended as its first child or
@@ -66,7 +67,7 @@ void MergeMove(Walk &w, uint8_t f, uint8_t t) {
     GBITEM item{};
     item.from = f;
     item.to = t;
-    item.hand_no = (uint8_t)w.gp->hand_no;
+    item.hand_no = (uint8_t)w.hand_no;
     item.score = kGbNoScore;
     GBITEM from_item;
     int32_t from_at;
@@ -114,38 +115,9 @@ bool ValueLine(Walk &w, int entry) {
     return true;
 }
 
-// A move of the side to move that the rules allow (as Legal judges it, without its message:
-// one of the moves generated, after which the mover's king cannot be taken; none when the
-// other king can be taken already).
+// A move of the side to move that the rules allow (as Legal judges it, without its message).
 bool MoveAllowed(GAME *gp, const MOVE &m) {
-    if (m.f_pos >= kSquares || m.t_pos >= kSquares) return false;
-    const int piece = gp->state[m.f_pos];
-    if (piece == 0 || piece > kPieces) return false;
-    const int red = gp->hand_no % 2 == 0 ? 1 : 0;
-    if ((piece > 16) != (red == 1)) return false;
-    sta = gp->state;
-    FillPosit();
-    const int own_king = red ? 17 : 1;
-    if (posit[own_king] >= kSquares) return false;
-    static NODE list[kMaxNode];
-    xqnt_deep = 0;
-    node_gp = list;
-    XQNTGenerateMove(red);
-    if (checkmate) return false;
-    int i = 0;
-    while (i < xqnt_total_move && !(list[i].mv.f_pos == m.f_pos && list[i].mv.t_pos == m.t_pos))
-        i++;
-    if (i == xqnt_total_move) return false;
-    // Made for a moment: the mover's king must not stand open.
-    const MOVE &c = list[i].mv;
-    sta[c.f_pos] = 0;
-    sta[c.t_pos] = c.f_pce;
-    posit[c.f_pce] = c.t_pos;
-    if (c.t_pce) posit[c.t_pce] = kNoSquare;
-    const bool open = XQNTKingAttacked(posit[own_king], red) != 0;
-    sta[c.f_pos] = c.f_pce;
-    sta[c.t_pos] = c.t_pce;
-    return !open;
+    return MoveAllowedOn(gp->state, gp->hand_no % 2 == 0 ? 1 : 0, m.f_pos, m.t_pos);
 }
 
 } // namespace
@@ -197,8 +169,10 @@ GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
         gp->use = w.use;
         return w.result;
     }
-    GBBegin();
-    int line_start = GBSavepoint(), added_before = 0;
+    // Within a batch's writes the game's own are the ones after this savepoint.
+    const bool own = GBBegin();
+    const int game_start = GBSavepoint();
+    int line_start = game_start, added_before = 0;
     // Per depth: the record of the branch point its groups start from.
     static int32_t branch_point[kMaxEntry + 1];
     int depth = 0;
@@ -242,6 +216,7 @@ GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
                 w.result.added = added_before;
                 break;
             } else {
+                w.hand_no = gp->hand_no;
                 MergeMove(w, e.move.f_pos, e.move.t_pos);
             }
             ForwardMove(gp, e.move, -1);
@@ -254,12 +229,34 @@ GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx) {
         }
     }
     if (w.result.cancelled) {
-        GBRollback();
+        GBRollbackTo(game_start);
+        if (own) GBRollback();
         w.result.added = 0;
-    } else {
+    } else if (own) {
         GBCommit();
     }
     gp->use = w.use;
+    return w.result;
+}
+
+GbMergeResult GBMergePlain(const PlainGame &pg, GbValuer valuer, void *ctx) {
+    Walk w{nullptr, valuer, ctx, 0, {}};
+    const int n = (int)pg.moves.size();
+    if (n == 0) return w.result;
+    const bool own = GBBegin();
+    const int game_start = GBSavepoint();
+    for (int h = 0; h < n; h++) {
+        w.hand_no = h;
+        MergeMove(w, pg.moves[(size_t)h].f_pos, pg.moves[(size_t)h].t_pos);
+    }
+    if (!ValueLine(w, n)) {
+        w.result.cancelled = true;
+        GBRollbackTo(game_start);
+        if (own) GBRollback();
+        w.result.added = 0;
+    } else if (own) {
+        GBCommit();
+    }
     return w.result;
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "gamelibrary/plain_game.h"
 #include "gamemodel/game_record.h"
 
 // The end of one merged line, handed to the valuer.
 struct GbLineEnd {
-    GAME *gp;       // the game being merged (its cursor stands on the line's last move)
+    GAME *gp;       // the game being merged (its cursor stands on the line's last move); null
+                    // for a plain game, whose line ends after entry moves
     int entry;      // the line's last move
     int32_t last;   // the record of that move
     int hand_no;    // that record's hand_no
@@ -39,9 +41,13 @@ void GBBackTrace(int32_t pos, int score, char all);
 int GbLineScore(int score, const char *remark, int hand_no);
 // Merges every line of gp (from the initial position, mirrored first) into the tree, valuing
 // each line's end with valuer. The changes are written only when the merge is complete: an
-// illegal move keeps the lines finished before it; a cancel keeps nothing. Leaves gp's cursor
-// at the end of its last line.
+// illegal move keeps the lines finished before it; a cancel keeps nothing (within the writes
+// of a batch, begun with GBBegin before, the game's changes wait with the batch's). Leaves gp's
+// cursor at the end of its last line.
 GbMergeResult GBMergeGame(GAME *gp, GbValuer valuer, void *ctx);
+// Merges a plain game's one line as GBMergeGame merges the same game read into a record (the
+// valuer gets no gp). Within the writes of a batch (GBBegin before) nothing is written yet.
+GbMergeResult GBMergePlain(const PlainGame &pg, GbValuer valuer, void *ctx);
 // Action of "G-Save": merges the board's game, asking for the remarks that lines lack and
 // whether a changed remark of a known line is to be used.
 void GBAddGame(GAME *gp);

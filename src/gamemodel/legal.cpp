@@ -6,20 +6,21 @@
 #include "gamemodel/board_tables.h"
 #include "gamemodel/position.h"
 
-NODE *node_gp = nullptr;
-int xqnt_total_move = 0;
-int xqnt_deep = 0;
-int checkmate = 0;
-uint8_t posit[33];
-uint8_t *sta = nullptr;
+// The generator's state is kept per thread, so that games can be checked on several at once.
+thread_local NODE *node_gp = nullptr;
+thread_local int xqnt_total_move = 0;
+thread_local int xqnt_deep = 0;
+thread_local int checkmate = 0;
+thread_local uint8_t posit[33];
+thread_local uint8_t *sta = nullptr;
 
 namespace {
 
-unsigned piece;      // the moving piece
-unsigned pos_tmp;    // its square
-unsigned xpiece;     // the piece on the target square, 0 when empty
-unsigned pos_now;    // the target square
-unsigned piece_mask; // 0 while black is generated, 16 while red is
+thread_local unsigned piece;      // the moving piece
+thread_local unsigned pos_tmp;    // its square
+thread_local unsigned xpiece;     // the piece on the target square, 0 when empty
+thread_local unsigned pos_now;    // the target square
+thread_local unsigned piece_mask; // 0 while black is generated, 16 while red is
 
 // Squares from sq to the edge in direction d (index into direction).
 inline int EdgeDistance(int sq, int d) {
@@ -49,8 +50,8 @@ inline void XQNTLinkMove() {
 }
 
 // Links the move to t unless t holds a piece of side s.
-inline void LinkUnlessOwn(int t, int s) {
-    unsigned x = sta[t];
+inline void LinkUnlessOwn(const uint8_t *board, int t, int s) {
+    unsigned x = board[t];
     if (side[x] != s) {
         xpiece = x;
         pos_now = (unsigned)t;
@@ -61,6 +62,7 @@ inline void LinkUnlessOwn(int t, int s) {
 } // namespace
 
 void XQNTGenerateMove(int s) {
+    uint8_t *const board = sta; // read once: the thread's position does not change here
     xqnt_total_move = 0;
     checkmate = 0;
     piece_mask = s ? 16 : 0;
@@ -80,7 +82,7 @@ void XQNTGenerateMove(int s) {
             int step = direction[d], t = sq;
             for (int n = EdgeDistance(sq, d); n > 0; n--) {
                 t += step;
-                unsigned x = sta[t];
+                unsigned x = board[t];
                 if (x == 0) {
                     xpiece = 0;
                     pos_now = (unsigned)t;
@@ -108,7 +110,7 @@ void XQNTGenerateMove(int s) {
             while (n > 0) {
                 t += step;
                 n--;
-                if (sta[t] == 0) {
+                if (board[t] == 0) {
                     xpiece = 0;
                     pos_now = (unsigned)t;
                     XQNTLinkMove();
@@ -117,7 +119,7 @@ void XQNTGenerateMove(int s) {
                 while (n > 0) {
                     t += step;
                     n--;
-                    unsigned x = sta[t];
+                    unsigned x = board[t];
                     if (x == 0) continue;
                     if (side[x] == enemy) {
                         xpiece = x;
@@ -141,8 +143,8 @@ void XQNTGenerateMove(int s) {
             if (!OnBoard(t)) continue;
             int dr = row[t] - row[sq], dc = col[t] - col[sq];
             if ((dr < 0 ? -dr : dr) + (dc < 0 ? -dc : dc) != 3) continue;
-            if (sta[sq + horse_leg[i]] != 0) continue;
-            LinkUnlessOwn(t, s);
+            if (board[sq + horse_leg[i]] != 0) continue;
+            LinkUnlessOwn(board, t, s);
         }
     }
     // Pawns: forward, and sideways once across the river.
@@ -152,10 +154,10 @@ void XQNTGenerateMove(int s) {
         piece = p;
         pos_tmp = (unsigned)sq;
         int t = sq + ahead;
-        if (OnBoard(t)) LinkUnlessOwn(t, s);
+        if (OnBoard(t)) LinkUnlessOwn(board, t, s);
         if (my_side[sq] != s) {
-            if (col[sq] != 8) LinkUnlessOwn(sq + 1, s);
-            if (col[sq] != 0) LinkUnlessOwn(sq - 1, s);
+            if (col[sq] != 8) LinkUnlessOwn(board, sq + 1, s);
+            if (col[sq] != 0) LinkUnlessOwn(board, sq - 1, s);
         }
     }
     // Elephants: the palace table keeps them on their points; the eye must be empty.
@@ -167,8 +169,8 @@ void XQNTGenerateMove(int s) {
         for (int i = 0; i < 4; i++) {
             int t = sq + elephant_dir[i];
             if (!OnBoard(t) || palace[t] == 0) continue;
-            if (sta[sq + elephant_eye[i]] != 0) continue;
-            LinkUnlessOwn(t, s);
+            if (board[sq + elephant_eye[i]] != 0) continue;
+            LinkUnlessOwn(board, t, s);
         }
     }
     // Advisors: from the palace centre to the four corners, from anywhere else to the centre.
@@ -178,9 +180,9 @@ void XQNTGenerateMove(int s) {
         piece = p;
         pos_tmp = (unsigned)sq;
         if (sq == centre) {
-            for (int i = 0; i < 4; i++) LinkUnlessOwn(sq + elephant_eye[i], s);
+            for (int i = 0; i < 4; i++) LinkUnlessOwn(board, sq + elephant_eye[i], s);
         } else {
-            LinkUnlessOwn(centre, s);
+            LinkUnlessOwn(board, centre, s);
         }
     }
     // King: the capture of a facing king, then the steps inside a palace.
@@ -191,7 +193,7 @@ void XQNTGenerateMove(int s) {
     int ek = posit[enemy_king];
     if (ek < kSquares && col[sq] == col[ek]) {
         int t = sq + ahead;
-        while (OnBoard(t) && sta[t] == 0) t += ahead;
+        while (OnBoard(t) && board[t] == 0) t += ahead;
         if (t == ek) {
             xpiece = enemy_king;
             pos_now = (unsigned)t;
@@ -200,7 +202,7 @@ void XQNTGenerateMove(int s) {
     }
     for (int d = 0; d < 4; d++) {
         int t = sq + direction[d];
-        if (OnBoard(t) && palace[t] == 1) LinkUnlessOwn(t, s);
+        if (OnBoard(t) && palace[t] == 1) LinkUnlessOwn(board, t, s);
     }
 }
 
@@ -308,6 +310,35 @@ int XQNTFilterMove(NODE *list, int n, int s) {
         if (!open) list[kept++] = list[i];
     }
     return kept;
+}
+
+bool MoveAllowedOn(uint8_t *board, int red, int f, int t) {
+    if (f >= kSquares || t >= kSquares) return false;
+    const int piece = board[f];
+    if (piece == 0 || piece > kPieces) return false;
+    if ((piece > 16) != (red == 1)) return false;
+    sta = board;
+    FillPosit();
+    const int own_king = red ? 17 : 1;
+    if (posit[own_king] >= kSquares) return false;
+    NODE list[kMaxNode];
+    xqnt_deep = 0;
+    node_gp = list;
+    XQNTGenerateMove(red);
+    if (checkmate) return false;
+    int i = 0;
+    while (i < xqnt_total_move && !(list[i].mv.f_pos == f && list[i].mv.t_pos == t)) i++;
+    if (i == xqnt_total_move) return false;
+    // Made for a moment: the mover's king must not stand open.
+    const MOVE &c = list[i].mv;
+    sta[c.f_pos] = 0;
+    sta[c.t_pos] = c.f_pce;
+    posit[c.f_pce] = c.t_pos;
+    if (c.t_pce) posit[c.t_pce] = kNoSquare;
+    const bool open = XQNTKingAttacked(posit[own_king], red) != 0;
+    sta[c.f_pos] = c.f_pce;
+    sta[c.t_pos] = c.t_pce;
+    return !open;
 }
 
 int Legal(GAME *gp, MOVE move) {

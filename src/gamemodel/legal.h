@@ -19,12 +19,12 @@ static_assert(sizeof(NODE) == 10);
 constexpr int kMaxNode = 117;
 constexpr uint8_t kNoSquare = 91; // posit value of a piece not on the board
 
-extern NODE *node_gp;       // where the next candidate is stored
-extern int xqnt_total_move; // candidates stored by the last generation
-extern int xqnt_deep;       // 0 stores the generated moves, 1 only looks for king captures
-extern int checkmate;       // 1 when the last generation had a move taking a king
-extern uint8_t posit[33];   // square of each piece in sta, 91 when off the board
-extern uint8_t *sta;        // the position searched (90 squares)
+extern thread_local NODE *node_gp;       // where the next candidate is stored
+extern thread_local int xqnt_total_move; // candidates stored by the last generation
+extern thread_local int xqnt_deep;       // 0 stores the generated moves, 1 only looks for king captures
+extern thread_local int checkmate;       // 1 when the last generation had a move taking a king
+extern thread_local uint8_t posit[33];   // square of each piece in sta, 91 when off the board
+extern thread_local uint8_t *sta;        // the position searched (90 squares)
 
 // 1 when move (f_pos to t_pos; t_pos 255: any move of the piece on f_pos) is legal in gp's
 // shown position for the side to move. Shows "Checkmated" when the mover could take the king;
@@ -37,6 +37,11 @@ void XQNTGenerateMove(int s);
 void FillPosit();
 // 1 when the king of side s on square k could be taken by the other side in sta.
 int XQNTKingAttacked(int k, int s);
+// 1 when the move from f to t of the side to move (red 1 or 0) is one the rules allow in board
+// (90 squares; changed only for a moment): one of the moves generated, after which the mover's
+// king cannot be taken; none when the other king can be taken already. Nothing is shown, and
+// only the calling thread's generator state is used.
+bool MoveAllowedOn(uint8_t *board, int red, int f, int t);
 // Removes from list the n candidates of side s that leave its own king open in sta/posit,
 // keeping the others in order; returns how many remain.
 int XQNTFilterMove(NODE *list, int n, int s);

@@ -102,6 +102,19 @@ long FileSize(const char *path) {
     return (long)st.st_size;
 }
 
+bool WriteAt(FILE *fp, long offset, const void *data, size_t n) {
+    const char *p = static_cast<const char *>(data);
+    while (n > 0) {
+        const ssize_t w = pwrite(fileno(fp), p, n, (off_t)offset);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= (size_t)w;
+        offset += (long)w;
+    }
+    return true;
+}
+
 bool Rename(const char *from, const char *to) {
     std::string f = NativePath(from), t = NativePath(to);
     struct stat st;

@@ -143,6 +143,9 @@ bool MakeDir(const char *path);
 std::vector<std::string> FindFiles(const char *pattern);
 bool Truncate(FILE *fp, long length);
 long FileLength(FILE *fp);            // from the descriptor; -1 on error
+// Writes n bytes at offset of the stream's file in one call, its own position and buffer left
+// alone (flush the stream first); false when not all could be written.
+bool WriteAt(FILE *fp, long offset, const void *data, size_t n);
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing

@@ -140,8 +140,12 @@ TEST_F(ZaduvCommands, FailuresMakeNothing) {
     struct Case {
         const char *args, *err;
     } cases[] = {
-        {"merge", "xqbook: merge: give a book number, maybe game numbers and --result\n"},
-        {"merge x", "xqbook: merge: give a book number, maybe game numbers and --result\n"},
+        {"merge", "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
+        {"merge x", "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
+        {"merge all 0",
+         "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
+        {"merge 0 --step 0", "xqbook: merge: --step needs a number of records from 1 to 16777215\n"},
+        {"merge 0 --step", "xqbook: merge: --step needs a number of records from 1 to 16777215\n"},
         {"merge 3", "xqbook: no book 3\n"},
         {"merge 0 1", "xqbook: no game 1 in book 0\n"},
         {"merge 0 y", "xqbook: merge: no game y\n"},

@@ -1,15 +1,20 @@
 // xqbook's opening-book commands: merge the games of a book into Z-Aduv.dat without
 // questions, and show the book's moves from a position with their scores and remarks.
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chinesetext/history.h"
 #include "connection/server_move.h"
+#include "gamelibrary/book_files.h"
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/plain_game.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamelibrary/zaduv_tree.h"
@@ -22,6 +27,7 @@
 namespace {
 
 constexpr int kRedWins = 0, kBlackWins = 5, kDraw = 10; // entries of rem_score
+constexpr long kMergeStep = 65536; // records a merge writes out at a time (about 1.2 MB)
 
 // Opens Z-Aduv.dat; what the opening said of a damaged file goes to standard error.
 void OpenBook() {
@@ -65,6 +71,7 @@ struct GameScore {
     const char *text; // the remark's text after its marker
     int score;
     long kept = 0;
+    int line_remark = -1; // a plain game: the standard remark of its line's end (rem_score)
 };
 
 // The batch valuer: each line by its own standard remark, else by the game's. A line already
@@ -73,7 +80,13 @@ struct GameScore {
 int BatchValuer(void *ctx, const GbLineEnd &end, int *score) {
     GameScore &game = *static_cast<GameScore *>(ctx);
     int s = 0;
-    const char *text = GetStdNoteScore(end.gp, end.entry, &s);
+    const char *text = nullptr;
+    if (end.gp) {
+        text = GetStdNoteScore(end.gp, end.entry, &s);
+    } else if (game.line_remark >= 0) {
+        text = rem_score[game.line_remark].rem + 2;
+        s = rem_score[game.line_remark].score;
+    }
     if (!text) {
         text = game.text;
         s = game.score;
@@ -85,6 +98,79 @@ int BatchValuer(void *ctx, const GbLineEnd &end, int *score) {
     }
     return 1;
 }
+
+// One game to merge: where it is, and its name in its book's index.
+struct Job {
+    unsigned book, game;
+    std::string path;
+    char name[kNameChars + 1];
+};
+
+// A game as the readers left it for the merge.
+struct Slot {
+    std::atomic<bool> ready{false};
+    bool plain = false; // read whole here; else it is read the long way by the merge
+    PlainGame pg;
+};
+
+// Reads the games ahead of the merge on threads of their own: each plain game is read and its
+// moves checked there; the merge takes them in their order.
+class Readers {
+  public:
+    explicit Readers(const std::vector<Job> &jobs) : jobs_(jobs), slots_(jobs.size()) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t n = std::min<size_t>({cores > 1 ? cores - 1 : 0, 8, jobs.size() / 16});
+        for (size_t i = 0; i < n; i++) threads_.emplace_back([this] { Work(); });
+    }
+    ~Readers() {
+        stop_ = true;
+        merged_.store(jobs_.size());
+        merged_.notify_all();
+        for (std::thread &t : threads_) t.join();
+    }
+    // The game k, read (on this thread when no reader runs).
+    Slot &Take(size_t k) {
+        Slot &s = slots_[k];
+        if (threads_.empty()) {
+            Read(k);
+        } else {
+            s.ready.wait(false, std::memory_order_acquire);
+        }
+        return s;
+    }
+    // Game k is merged: its memory is given back, and the readers may go further.
+    void Done(size_t k) {
+        slots_[k].pg.moves = std::vector<MOVE>();
+        if ((k + 1) % 256 == 0 || k + 1 == jobs_.size()) {
+            merged_.store(k + 1);
+            merged_.notify_all();
+        }
+    }
+
+  private:
+    static constexpr size_t kAhead = 4096; // games read at most before the merge takes them
+    void Read(size_t k) {
+        Slot &s = slots_[k];
+        std::string text;
+        s.plain = ReadWhole(jobs_[k].path, &text, kGameFileLimit) &&
+                  ReadPlainGame(text.data(), text.size(), &s.pg);
+        s.ready.store(true, std::memory_order_release);
+        s.ready.notify_one();
+    }
+    void Work() {
+        for (size_t k = next_++; k < jobs_.size() && !stop_; k = next_++) {
+            for (size_t m = merged_.load(); k >= m + kAhead && !stop_; m = merged_.load())
+                merged_.wait(m);
+            if (!stop_) Read(k);
+        }
+    }
+    static constexpr long kGameFileLimit = 4L << 20; // as the game reader's limit
+    const std::vector<Job> &jobs_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::atomic<size_t> next_{0}, merged_{0};
+    std::atomic<bool> stop_{false};
+};
 
 // Records in the subtree of the record at pos (itself included); each reached once.
 long Under(int32_t pos) {
@@ -110,77 +196,154 @@ std::string SquareText(int s) {
 
 int Merge(int argc, char **argv) {
     bool by_result = false;
+    long step = kMergeStep;
     std::vector<char *> args;
     for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--result") == 0)
+        unsigned n;
+        if (std::strcmp(argv[i], "--result") == 0) {
             by_result = true;
-        else
+        } else if (std::strcmp(argv[i], "--step") == 0) {
+            if (i + 1 >= argc || !Number(argv[i + 1], 1u << 24, &n) || n == 0)
+                return Fail("merge: --step needs a number of records from 1 to 16777215");
+            step = n;
+            i++;
+        } else {
             args.push_back(argv[i]);
+        }
     }
-    unsigned b;
-    if (args.empty() || !Number(args[0], kMaxBooks, &b))
-        return Fail("merge: give a book number, maybe game numbers and --result");
-    std::vector<unsigned> games;
+    const bool all = !args.empty() && std::strcmp(args[0], "all") == 0;
+    unsigned b = 0;
+    if (args.empty() || (all ? args.size() != 1 : !Number(args[0], kMaxBooks, &b)))
+        return Fail("merge: give a book number (or all), maybe game numbers and --result");
+    std::vector<unsigned> books, games;
     for (size_t i = 1; i < args.size(); i++) {
         unsigned g;
         if (!Number(args[i], kMaxBookGames, &g))
             return Fail(std::string("merge: no game ") + args[i]);
         games.push_back(g);
     }
-    const std::string why = OpenBookOf(b);
-    if (!why.empty()) return Fail(why);
-    const unsigned total = total_item[0];
-    for (unsigned g : games)
-        if (g >= total)
-            return Fail("no game " + std::to_string(g) + " in book " + std::to_string(b));
-    if (games.empty())
-        for (unsigned g = 0; g < total; g++) games.push_back(g);
+    if (all) {
+        for (unsigned k = 0; k < (unsigned)kMaxBooks; k++) {
+            IndexFile f = ReadIndexFile(k);
+            if (f.state == kBookDamaged) return Fail(f.why);
+            if (f.state != kNoBook) books.push_back(k);
+        }
+    } else {
+        books.push_back(b);
+    }
+    // The games in their order, with their names from the books' indexes.
+    std::vector<Job> jobs;
+    for (unsigned book : books) {
+        const std::string why = OpenBookOf(book);
+        if (!why.empty()) return Fail(why);
+        const unsigned total = total_item[0];
+        for (unsigned g : games)
+            if (g >= total)
+                return Fail("no game " + std::to_string(g) + " in book " + std::to_string(book));
+        std::vector<unsigned> these = games;
+        if (these.empty())
+            for (unsigned g = 0; g < total; g++) these.push_back(g);
+        for (unsigned g : these) {
+            Job j{book, g, GamePath(book, g), {}};
+            CutText(j.name, game_name[g].name, kNameChars);
+            jobs.push_back(std::move(j));
+        }
+    }
     OpenBook();
     const bool terminal = plat::IsTerminal(stderr);
     long merged = 0, skipped = 0, added = 0, kept = 0;
-    for (size_t k = 0; k < games.size(); k++) {
-        const unsigned g = games[k];
-        if (terminal) std::fprintf(stderr, "\rmerging %zu/%zu", k + 1, games.size());
-        // The book stays open: each game is read from it in turn.
-        choice[0] = (uint16_t)g;
-        GAME *gp = AllocGame();
-        last_error[0] = 0;
-        if (!gp || !LoadSystemGame(gp, nullptr)) {
-            skipped++;
-            std::printf("skipped %03u/%03u: %s\n", b, g,
-                        last_error[0] ? Utf8(last_error).c_str() : "it can not be read");
-            continue;
-        }
-        GameScore game{nullptr, 0, 0};
-        if (const int end = MainLineEnd(gp)) game.text = GetStdNoteScore(gp, end, &game.score);
-        if (!game.text && by_result) {
-            const int k_remark = ResultRemark(gp->result);
-            if (k_remark >= 0) {
-                game.text = rem_score[k_remark].rem + 2;
-                game.score = rem_score[k_remark].score;
+    Readers readers(jobs);
+    // One run of writes for many games: written out every step records, and at the end.
+    GBBegin();
+    for (size_t k = 0; k < jobs.size(); k++) {
+        const Job &job = jobs[k];
+        const unsigned bk = job.book, g = job.game;
+        if (terminal && (k % 64 == 0 || k + 1 == jobs.size()))
+            std::fprintf(stderr, "\rmerging %zu/%zu", k + 1, jobs.size());
+        Slot &slot = readers.Take(k);
+        if (slot.plain) {
+            const PlainGame &pg = slot.pg;
+            char subject[sizeof pg.subject];
+            CutText(subject, pg.subject[0] ? pg.subject : job.name, kNameChars);
+            GameScore game{nullptr, 0, 0, pg.last_remark};
+            if (pg.last_remark >= 0 && !pg.moves.empty()) {
+                game.text = rem_score[pg.last_remark].rem + 2;
+                game.score = rem_score[pg.last_remark].score;
             }
-        }
-        if (!game.text) {
-            skipped++;
-            std::printf("skipped %03u/%03u %s: %s\n", b, g, Utf8(gp->subject).c_str(),
-                        by_result ? "no final remark and no result" : "no final remark");
+            if (!game.text && by_result) {
+                const int k_remark = ResultRemark(pg.result);
+                if (k_remark >= 0) {
+                    game.text = rem_score[k_remark].rem + 2;
+                    game.score = rem_score[k_remark].score;
+                }
+            }
+            if (!game.text) {
+                skipped++;
+                std::printf("skipped %03u/%03u %s: %s\n", bk, g, Utf8(subject).c_str(),
+                            by_result ? "no final remark and no result" : "no final remark");
+            } else {
+                const GbMergeResult r = GBMergePlain(pg, BatchValuer, &game);
+                added += r.added;
+                kept += game.kept;
+                merged++;
+            }
         } else {
-            const GbMergeResult r = GBMergeGame(gp, BatchValuer, &game);
-            added += r.added;
-            kept += game.kept;
-            merged++;
-            if (r.move_error)
-                std::printf("%03u/%03u %s: Move error! (the lines before it merged)\n", b, g,
+            // The long way: through the game reader, as the client reads a game of its book.
+            if (book_no != (int)bk) {
+                const std::string why = OpenBookOf(bk);
+                if (!why.empty()) return Fail(why);
+            }
+            choice[0] = (uint16_t)g;
+            GAME *gp = AllocGame();
+            last_error[0] = 0;
+            if (!gp || !LoadSystemGame(gp, nullptr)) {
+                skipped++;
+                std::printf("skipped %03u/%03u: %s\n", bk, g,
+                            last_error[0] ? Utf8(last_error).c_str() : "it can not be read");
+                readers.Done(k);
+                continue;
+            }
+            GameScore game{nullptr, 0, 0};
+            if (const int end = MainLineEnd(gp)) game.text = GetStdNoteScore(gp, end, &game.score);
+            if (!game.text && by_result) {
+                const int k_remark = ResultRemark(gp->result);
+                if (k_remark >= 0) {
+                    game.text = rem_score[k_remark].rem + 2;
+                    game.score = rem_score[k_remark].score;
+                }
+            }
+            if (gp->middle_end) {
+                // Its moves are not moves from the start: they have no place in the tree.
+                skipped++;
+                std::printf("skipped %03u/%03u %s: it starts from a set-up position\n", bk, g,
                             Utf8(gp->subject).c_str());
-            if (r.hand_limit)
-                std::printf("%03u/%03u %s: Hand no >= 200 (the moves after it left out)\n", b, g,
-                            Utf8(gp->subject).c_str());
+            } else if (!game.text) {
+                skipped++;
+                std::printf("skipped %03u/%03u %s: %s\n", bk, g, Utf8(gp->subject).c_str(),
+                            by_result ? "no final remark and no result" : "no final remark");
+            } else {
+                const GbMergeResult r = GBMergeGame(gp, BatchValuer, &game);
+                added += r.added;
+                kept += game.kept;
+                merged++;
+                if (r.move_error)
+                    std::printf("%03u/%03u %s: Move error! (the lines before it merged)\n", bk, g,
+                                Utf8(gp->subject).c_str());
+                if (r.hand_limit)
+                    std::printf("%03u/%03u %s: Hand no >= 200 (the moves after it left out)\n", bk,
+                                g, Utf8(gp->subject).c_str());
+            }
+            gp->change = 0;
+            FreeGame(gp);
         }
-        gp->change = 0;
-        FreeGame(gp);
+        readers.Done(k);
+        if (GBHeldRecords() >= step) {
+            GBCommit();
+            GBBegin();
+        }
     }
+    GBCommit();
     if (terminal) std::fputs("\n", stderr);
-    GBFlush();
     std::printf("%ld game%s merged, %ld skipped, %ld record%s added\n", merged,
                 merged == 1 ? "" : "s", skipped, added, added == 1 ? "" : "s");
     if (kept)
