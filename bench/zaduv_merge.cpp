@@ -1,8 +1,8 @@
 // Merging games into the opening tree: 1,000 and 10,000 games of 80 half-moves made by random
 // play from the start (a fixed seed; the first four half-moves from a few openings, so games
 // share them), in books of 500 merged with xqbook merge all; against writing the same bytes in
-// one run. Then the same books merged one run a book. Then the view opened at the root of the tree made; and the merge alone, in this process,
-// of the same games held in game records.
+// one run. Then the same books merged one run a book. Then the view opened at the root of the tree
+// made; and the merge alone, in this process, of the same games held in game records.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +144,8 @@ int MakeBooks(const std::vector<std::vector<MOVE>> &games, const std::string &di
 // Merges every book of dir with one xqbook merge all; the seconds.
 double MergeAllBooks(const std::string &dir) {
     const auto t0 = Clock::now();
-    const std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C " + dir + " merge all >/dev/null";
+    const std::string cmd =
+        std::string(XQ_BUILD_DIR) + "/xqbook -C " + dir + " merge all >/dev/null";
     if (std::system(cmd.c_str()) != 0) std::printf("zaduv_merge: merge failed\n");
     return Seconds(t0);
 }

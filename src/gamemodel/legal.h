@@ -21,10 +21,10 @@ constexpr uint8_t kNoSquare = 91; // posit value of a piece not on the board
 
 extern thread_local NODE *node_gp;       // where the next candidate is stored
 extern thread_local int xqnt_total_move; // candidates stored by the last generation
-extern thread_local int xqnt_deep;       // 0 stores the generated moves, 1 only looks for king captures
-extern thread_local int checkmate;       // 1 when the last generation had a move taking a king
-extern thread_local uint8_t posit[33];   // square of each piece in sta, 91 when off the board
-extern thread_local uint8_t *sta;        // the position searched (90 squares)
+extern thread_local int xqnt_deep; // 0 stores the generated moves, 1 only looks for king captures
+extern thread_local int checkmate; // 1 when the last generation had a move taking a king
+extern thread_local uint8_t posit[33]; // square of each piece in sta, 91 when off the board
+extern thread_local uint8_t *sta;      // the position searched (90 squares)
 
 // 1 when move (f_pos to t_pos; t_pos 255: any move of the piece on f_pos) is legal in gp's
 // shown position for the side to move. Shows "Checkmated" when the mover could take the king;

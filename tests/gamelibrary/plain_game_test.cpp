@@ -67,28 +67,28 @@ TEST(PlainGame, TakesPlainTextsAndLeavesTheOthersToTheInterpreter) {
         {"GAME\nTIME\t0\t0\t0\t0\nRED a; 3\nBLACK b; 4\nDATE d\nPLACE p\nRESULT 1-0\n\nSTART\n\n" +
              Lines({"H2-E2"}) + "#\n# \n",
          true},
-        {"GAME\r\nSTART\r\n", true},            // no moves at all
-        {head + RookDance(200), true},          // the longest line a book takes
-        {head + RookDance(201), false},         // cut at 200 there
+        {"GAME\r\nSTART\r\n", true},    // no moves at all
+        {head + RookDance(200), true},  // the longest line a book takes
+        {head + RookDance(201), false}, // cut at 200 there
         {head + "# " + std::string(39, 'x') + "\r\n" + two, true},
         {head + two + "# " + std::string(40, 'x') + "\r\n", false}, // more than one remark line
-        {head + "H2-E2\r\nBB\r\nH9-G7\r\nBE\r\n", false},             // a variation
+        {head + "H2-E2\r\nBB\r\nH9-G7\r\nBE\r\n", false},           // a variation
         {head + "H2-E2\r\nVAR\r\n", false},
         {head + "H2-E2\r\nundo\r\n", false},
-        {head + "h2-e2\r\n", false},                 // the interpreter's own reading of it
-        {head + "H2-E2 \r\n", false},                //
-        {head + "H2-E2\r\n#a remark\r\n", false},    // read as a header line there
-        {head + "H2-E2\r\n}\r\n", false},            // the end of a numbered text
-        {head + "E0-E2\r\n", false},                 // no such king's move
-        {head + "E5-E4\r\n", false},                 // nothing stands there
-        {head + "H7-E7\r\n", false},                 // black does not begin
-        {head + "H2-E2\r\nH2-E2\r\n", false},        // the square is empty now
+        {head + "h2-e2\r\n", false},              // the interpreter's own reading of it
+        {head + "H2-E2 \r\n", false},             //
+        {head + "H2-E2\r\n#a remark\r\n", false}, // read as a header line there
+        {head + "H2-E2\r\n}\r\n", false},         // the end of a numbered text
+        {head + "E0-E2\r\n", false},              // no such king's move
+        {head + "E5-E4\r\n", false},              // nothing stands there
+        {head + "H7-E7\r\n", false},              // black does not begin
+        {head + "H2-E2\r\nH2-E2\r\n", false},     // the square is empty now
         {"GAME\r\nPOSITION R" + InitialSquares() + "\r\nSTART\r\nH2-E2\r\n", false},
         {"GAME\r\nODDS KNIGHT\r\nSTART\r\nH2-E2\r\n", false},
         {"GAME\r\nSTART {\r\n1. H2-E2\r\n}\r\n", false},
-        {"GAME\r\nSUBJECT s\r\n", false},            // no START
-        {"SUBJECT s\r\nGAME\r\nSTART\r\n", false},   // no game mark first
-        {"GAME\r\nNOTE x\r\nSTART\r\n", false},      // a header line of no known kind
+        {"GAME\r\nSUBJECT s\r\n", false},          // no START
+        {"SUBJECT s\r\nGAME\r\nSTART\r\n", false}, // no game mark first
+        {"GAME\r\nNOTE x\r\nSTART\r\n", false},    // a header line of no known kind
         {head + std::string("H2-E2\0\r\n", 8), false},
         {head + std::string(499, 'H') + "\r\n", false}, // too long: skipped there
     };
@@ -117,7 +117,8 @@ TEST(PlainGame, ReadsTheMovesHeaderAndTheLastMovesStandardRemark) {
     EXPECT_EQ(pg.moves[0].t_pce, 0);
     EXPECT_EQ(pg.last_remark, StdRemarkIndex(kRedWins)); // the first standard one of its lines
     // A standard remark before the last move is not the line's end's.
-    ASSERT_TRUE(Read("GAME\r\nSTART\r\nH2-E2\r\n# " + std::string(kRedWins) + "\r\nH9-G7\r\n", &pg));
+    ASSERT_TRUE(
+        Read("GAME\r\nSTART\r\nH2-E2\r\n# " + std::string(kRedWins) + "\r\nH9-G7\r\n", &pg));
     EXPECT_EQ(pg.last_remark, -1);
     EXPECT_STREQ(pg.subject, "");
     EXPECT_STREQ(pg.result, "Unknown");
@@ -163,8 +164,8 @@ std::vector<std::string> RandomTexts(int count, unsigned seed) {
         texts.push_back(t);
     }
     // Games the quick reading leaves alone: a move error half way, and a variation.
-    texts.insert(texts.begin() + 7, "GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\nE0-E2\r\n# " +
-                                        std::string(kRedWins) + "\r\n");
+    texts.insert(texts.begin() + 7,
+                 "GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\nE0-E2\r\n# " + std::string(kRedWins) + "\r\n");
     texts.insert(texts.begin() + 11, "GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\nBB\r\nH0-G2\r\n# " +
                                          std::string(kRedWins) + "\r\nBE\r\nBB\r\nB0-C2\r\n# " +
                                          kBlackBetter + "\r\nBE\r\n");
@@ -258,8 +259,8 @@ TEST_F(PlainMerge, TheTreeIsTheOneTheInterpreterAndGBMergeGameMake) {
 // changes, the batch's others stay.
 TEST_F(PlainMerge, WithinABatchAGameWaitsAndACancelTakesBackOnlyItself) {
     PlainGame first, second;
-    ASSERT_TRUE(Read("GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\n# " + std::string(kRedWins) + "\r\n",
-                     &first));
+    ASSERT_TRUE(
+        Read("GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\n# " + std::string(kRedWins) + "\r\n", &first));
     ASSERT_TRUE(Read("GAME\r\nSTART\r\nH2-E2\r\nB9-C7\r\n", &second));
     const std::string fresh = BookBytes();
     ASSERT_TRUE(GBBegin());

@@ -15,6 +15,7 @@
 
 #include "common/child_process.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/board_tables.h"
 #include "support_xqbook.h"
 
 namespace fs = std::filesystem;
@@ -141,10 +142,12 @@ TEST_F(ZaduvCommands, FailuresMakeNothing) {
         const char *args, *err;
     } cases[] = {
         {"merge", "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
-        {"merge x", "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
+        {"merge x",
+         "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
         {"merge all 0",
          "xqbook: merge: give a book number (or all), maybe game numbers and --result\n"},
-        {"merge 0 --step 0", "xqbook: merge: --step needs a number of records from 1 to 16777215\n"},
+        {"merge 0 --step 0",
+         "xqbook: merge: --step needs a number of records from 1 to 16777215\n"},
         {"merge 0 --step", "xqbook: merge: --step needs a number of records from 1 to 16777215\n"},
         {"merge 3", "xqbook: no book 3\n"},
         {"merge 0 1", "xqbook: no game 1 in book 0\n"},
@@ -162,13 +165,53 @@ TEST_F(ZaduvCommands, FailuresMakeNothing) {
     }
 }
 
-// Starts xqbook merging book 0 in dir; returns its process id.
+// merge all: every book in its number order, in one run; a game from a set-up position has no
+// place in the tree of the start position and is skipped.
+TEST_F(ZaduvCommands, MergeAllTakesEveryBookAndSkipsSetUpPositions) {
+    Game("a.txt", "Unknown", "H2-E2\r\nH9-G7\r\n# " + std::string(kBlackBetter) + "\r\n");
+    Game("v.txt", "Unknown",
+         "H2-E2\r\nH9-G7\r\nBB\r\nH0-G2\r\n# " + std::string(kRedBetter) +
+             "\r\nBE\r\nBB\r\nB0-C2\r\n# " + kRedWins + "\r\nBE\r\n");
+    // The initial position with red's right horse (on H0) taken off: its moves are no moves
+    // of the start position.
+    std::string squares(32, '{');
+    for (int q = 0; q < 90; q++)
+        if (const int p = init_state[q / 9][q % 9]; p && q != 88)
+            squares[(size_t)(p - 1)] = (char)(q + 33);
+    WriteFile("s.txt", "GAME\r\nSUBJECT s.txt\r\nPOSITION R" + squares +
+                           "\r\nSTART\r\nH2-E2\r\n# " + kRedWins + "\r\n");
+    Game("m.txt", "Unknown", "B2-E2\r\nB9-C7\r\n# " + std::string(kRedWins) + "\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt v.txt").code, 0);
+    ASSERT_EQ(RunXqbook(dir_, "import 2 s.txt m.txt").code, 0);
+    XqbookRun r = RunXqbook(dir_, "merge all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "skipped 002/000 s.txt: it starts from a set-up position\n"
+                     "3 games merged, 1 skipped, 4 records added\n");
+    // H2-E2 H9-G7 with its two alternatives (red wins with the second, carried up over a's
+    // black better); m.txt mirrored is a's line, and its red wins is what the line holds now.
+    EXPECT_EQ(RunXqbook(dir_, "tree").out, "H2-E2\t100\t\xE7\xB4\x85\xE5\x8B\x9D\t4\ton\n");
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H9-G7").out,
+              "H0-G2\t30\t\xE7\xB4\x85\xE5\x84\xAA\t1\ton\n"
+              "B0-C2\t100\t\xE7\xB4\x85\xE5\x8B\x9D\t1\ton\n");
+    // The same as book by book, into a fresh tree.
+    const std::string whole = Book();
+    fs::remove(dir_ + "/Z-Aduv.dat");
+    EXPECT_EQ(RunXqbook(dir_, "merge 0").code, 0);
+    EXPECT_EQ(RunXqbook(dir_, "merge 2").out,
+              "skipped 002/000 s.txt: it starts from a set-up position\n"
+              "1 game merged, 1 skipped, 0 records added\n");
+    EXPECT_EQ(Book(), whole);
+}
+
+// Starts xqbook merging every book in dir, 3000 records written at a time; returns its
+// process id.
 pid_t StartMerge(const std::string &dir) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string bin = std::string(XQ_BUILD_DIR) + "/xqbook";
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(3);
-        execl(bin.c_str(), bin.c_str(), "-C", dir.c_str(), "merge", "0", (char *)nullptr);
+        execl(bin.c_str(), bin.c_str(), "-C", dir.c_str(), "merge", "all", "--step", "3000",
+              (char *)nullptr);
         _exit(127);
     }
     return pid;
@@ -179,23 +222,30 @@ pid_t StartMerge(const std::string &dir) {
 // gives.
 TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
     std::mt19937 rng(20261224);
-    std::string files;
     const char *remarks[] = {kRedWins, kRedBetter, kBlackBetter};
-    for (int g = 0; g < 300; g++) {
-        const std::string f = std::string("g").append(std::to_string(g)).append(".txt");
-        WriteFile(f, RandomGameText(rng, 60, remarks[g % 3]));
-        files += " " + f;
+    for (int b = 0; b < 3; b++) {
+        std::string files;
+        for (int g = 0; g < 300; g++) {
+            const std::string f = std::string("g").append(std::to_string(g)).append(".txt");
+            WriteFile(f, RandomGameText(rng, 60, remarks[g % 3]));
+            files += " " + f;
+        }
+        ASSERT_EQ(RunXqbook(dir_, "import " + std::to_string(b) + files).code, 0);
     }
-    ASSERT_EQ(RunXqbook(dir_, "import 0" + files).code, 0);
     // The whole merge, timed, in a copy of the directory.
     const std::string whole = root_ + "/whole";
     fs::copy(dir_, whole, fs::copy_options::recursive);
     const auto t0 = std::chrono::steady_clock::now();
-    XqbookRun r = RunXqbook(whole, "merge 0");
+    XqbookRun r = RunXqbook(whole, "merge all --step 3000");
     const auto took = std::chrono::steady_clock::now() - t0;
     ASSERT_EQ(r.code, 0) << r.err;
     const auto want = TreeOf(ReadFile(whole + "/Z-Aduv.dat"));
-    ASSERT_GT(want.size(), 10000u);
+    ASSERT_GT(want.size(), 30000u);
+    // The same tree as merging book by book.
+    const std::string each = root_ + "/each";
+    fs::copy(dir_, each, fs::copy_options::recursive);
+    for (const char *b : {"merge 0", "merge 1", "merge 2"}) ASSERT_EQ(RunXqbook(each, b).code, 0);
+    EXPECT_EQ(ReadFile(each + "/Z-Aduv.dat"), ReadFile(whole + "/Z-Aduv.dat"));
     for (int part : {1, 2, 3}) {
         SCOPED_TRACE(part);
         const std::string cut = root_ + "/cut" + std::to_string(part);
@@ -216,7 +266,7 @@ TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
         const auto part_tree = TreeOf(left.substr(0, left.size() / 18 * 18));
         EXPECT_LT(part_tree.size(), want.size());
         for (const auto &[path, value] : part_tree) ASSERT_EQ(want.count(path), 1u) << path;
-        r = RunXqbook(cut, "merge 0");
+        r = RunXqbook(cut, "merge all");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(TreeOf(ReadFile(cut + "/Z-Aduv.dat")) == want);
     }
