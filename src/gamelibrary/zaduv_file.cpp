@@ -3,6 +3,7 @@
 #include "gamelibrary/zaduv_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "devices/input.h"
@@ -21,16 +22,23 @@ std::vector<GBITEM> items;
 // record needs no seek.
 long file_pos = -1;
 
-// One change made during a merge: the record's offset and what it held before (a record
-// appended during the merge has appended set).
+// One change made during a merge to a record that stood in the file or at the last savepoint:
+// the record's offset and what it held before. Records appended are taken back by cutting
+// the list, and changes to records appended since the last savepoint need no undoing.
 struct Undo {
     int32_t where;
-    bool appended;
     GBITEM before;
+};
+// A savepoint: the changes made before it, and gb_len then.
+struct Savepoint {
+    size_t undone;
+    int32_t len;
 };
 bool in_transaction = false;
 int32_t start_len = 0; // gb_len when the merge began
 std::vector<Undo> undo;
+std::vector<Savepoint> savepoints;
+int32_t kept_len = 0; // records below it are undone when changed (the last savepoint's gb_len)
 
 void Put32(uint8_t *p, int32_t v) {
     uint32_t u = (uint32_t)v;
@@ -121,6 +129,10 @@ void CreateWithItems() {
 } // namespace
 
 void PackGbItem(const GBITEM &gi, uint8_t out[18]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &gi, kGbItemSize); // the record's layout is the file's
+        return;
+    }
     out[0] = gi.from;
     out[1] = gi.to;
     out[2] = gi.hand_no;
@@ -134,6 +146,10 @@ void PackGbItem(const GBITEM &gi, uint8_t out[18]) {
 }
 
 void UnpackGbItem(const uint8_t in[18], GBITEM &gi) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&gi, in, kGbItemSize);
+        return;
+    }
     gi.from = in[0];
     gi.to = in[1];
     gi.hand_no = in[2];
@@ -230,6 +246,7 @@ std::string GbRepairText(const GbRepair &r) {
 void OpenGBook() {
     in_transaction = false;
     undo.clear();
+    savepoints.clear();
     file_pos = -1;
     const std::string path = plat::NativePath(bigbook_path);
     const long size = plat::FileSize(path.c_str());
@@ -281,7 +298,7 @@ void GBWrite(int32_t where, const GBITEM *gi) {
     CheckParent(where, *gi);
     const size_t i = (size_t)(where / kGbItemSize);
     const bool append = where == gb_len;
-    if (in_transaction) undo.push_back(Undo{where, append, append ? GBITEM{} : items[i]});
+    if (in_transaction && !append && where < kept_len) undo.push_back(Undo{where, items[i]});
     if (append) {
         items.push_back(*gi);
         gb_len += kGbItemSize;
@@ -298,33 +315,38 @@ void GBFlush() {
 bool GBBegin() {
     if (in_transaction) return false;
     in_transaction = true;
-    start_len = gb_len;
+    start_len = kept_len = gb_len;
     undo.clear();
+    savepoints.clear();
     return true;
 }
 
 int GBSavepoint() {
-    return (int)undo.size();
+    savepoints.push_back(Savepoint{undo.size(), gb_len});
+    kept_len = gb_len;
+    return (int)savepoints.size() - 1;
 }
 
 void GBRollbackTo(int savepoint) {
     if (!in_transaction) return;
-    while ((int)undo.size() > savepoint) {
+    const bool known = savepoint >= 0 && (size_t)savepoint < savepoints.size();
+    const Savepoint to = known ? savepoints[(size_t)savepoint] : Savepoint{0, start_len};
+    while (undo.size() > to.undone) {
         const Undo &u = undo.back();
-        if (u.appended) {
-            items.pop_back();
-            gb_len -= kGbItemSize;
-        } else {
-            items[(size_t)(u.where / kGbItemSize)] = u.before;
-        }
+        items[(size_t)(u.where / kGbItemSize)] = u.before;
         undo.pop_back();
     }
+    items.resize((size_t)(to.len / kGbItemSize));
+    gb_len = to.len;
+    savepoints.resize(known ? (size_t)savepoint + 1 : 0);
+    kept_len = savepoints.empty() ? start_len : savepoints.back().len;
 }
 
 void GBRollback() {
-    GBRollbackTo(0);
+    GBRollbackTo(-1);
     in_transaction = false;
     undo.clear();
+    savepoints.clear();
 }
 
 void GBCommit() {
@@ -335,7 +357,7 @@ void GBCommit() {
     // ... then the records that were there before, among them the links to the new ones.
     std::vector<int32_t> changed;
     for (const Undo &u : undo)
-        if (!u.appended && u.where < start_len) changed.push_back(u.where);
+        if (u.where < start_len) changed.push_back(u.where);
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     // Records close together go out in one write, with the unchanged ones between them (the
@@ -349,6 +371,7 @@ void GBCommit() {
         k = e;
     }
     undo.clear();
+    savepoints.clear();
     GBFlush();
 }
 
