@@ -65,27 +65,34 @@ bool OnRecord(int32_t where, int32_t len) {
 }
 
 // Writes records first .. first + count - 1 of the memory copy at their place in the file.
+// The file's bytes of records first .. first + count - 1: the memory copy itself where its
+// layout is the file's, else packed into buffer.
+const uint8_t *RecordBytes(int32_t first, int32_t count, std::vector<uint8_t> &buffer) {
+    if constexpr (std::endian::native == std::endian::little)
+        return reinterpret_cast<const uint8_t *>(items.data() + first);
+    buffer.resize((size_t)count * kGbItemSize);
+    for (int32_t i = 0; i < count; i++)
+        PackGbItem(items[(size_t)(first + i)], buffer.data() + (size_t)i * kGbItemSize);
+    return buffer.data();
+}
+
 void WriteRecords(int32_t first, int32_t count) {
     if (count <= 0) return;
-    std::vector<uint8_t> raw((size_t)count * kGbItemSize);
-    for (int32_t i = 0; i < count; i++)
-        PackGbItem(items[(size_t)(first + i)], raw.data() + (size_t)i * kGbItemSize);
+    std::vector<uint8_t> buffer;
+    const uint8_t *raw = RecordBytes(first, count, buffer);
+    const size_t n = (size_t)count * kGbItemSize;
     const long at = (long)first * kGbItemSize;
     if (at != file_pos) Cseek(bigbook_fp, at);
-    // At most one checked transfer's worth at a time.
-    constexpr size_t kChunk = (kTransferLimit - 1) / kGbItemSize * kGbItemSize;
-    for (size_t done = 0; done < raw.size(); done += kChunk)
-        Cwrite(raw.data() + done, (unsigned)std::min(kChunk, raw.size() - done), 1, bigbook_fp);
-    file_pos = at + (long)raw.size();
+    if (std::fwrite(raw, n, 1, bigbook_fp) != 1) Over("Save Lost or Save Error");
+    file_pos = at + (long)n;
 }
 
 // Writes records first .. first + count - 1 of the memory copy at their place in the file
 // without moving the stream (which has been flushed).
 void WriteRecordsAt(int32_t first, int32_t count) {
-    std::vector<uint8_t> raw((size_t)count * kGbItemSize);
-    for (int32_t i = 0; i < count; i++)
-        PackGbItem(items[(size_t)(first + i)], raw.data() + (size_t)i * kGbItemSize);
-    if (!plat::WriteAt(bigbook_fp, (long)first * kGbItemSize, raw.data(), raw.size()))
+    std::vector<uint8_t> buffer;
+    const uint8_t *raw = RecordBytes(first, count, buffer);
+    if (!plat::WriteAt(bigbook_fp, (long)first * kGbItemSize, raw, (size_t)count * kGbItemSize))
         Over("Save Lost or Save Error");
 }
 
@@ -377,6 +384,10 @@ void GBCommit() {
 
 bool GBInTransaction() {
     return in_transaction;
+}
+
+void GBReserve(int32_t records) {
+    if (records > 0) items.reserve(items.size() + (size_t)records);
 }
 
 int32_t GBHeldRecords() {

@@ -87,6 +87,8 @@ void GBRollbackTo(int savepoint);
 void GBCommit();
 void GBRollback();
 bool GBInTransaction();
+// Makes room in memory for that many more records (a batch that knows roughly what it adds).
+void GBReserve(int32_t records);
 // Records appended since GBBegin, not yet written.
 int32_t GBHeldRecords();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kRedWins = 0, kBlackWins = 5, kDraw = 10; // entries of rem_score
-constexpr long kMergeStep = 65536; // records a merge writes out at a time (about 1.2 MB)
+constexpr long kNoStep = 1L << 30; // no --step: the merge writes out by time alone
 
 // Opens Z-Aduv.dat; what the opening said of a damaged file goes to standard error.
 void OpenBook() {
@@ -119,7 +120,7 @@ class Readers {
   public:
     explicit Readers(const std::vector<Job> &jobs) : jobs_(jobs), slots_(jobs.size()) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t n = std::min<size_t>({cores > 1 ? cores - 1 : 0, 8, jobs.size() / 16});
+        const size_t n = std::min<size_t>({cores > 1 ? cores - 1 : 0, 16, jobs.size() / 16});
         for (size_t i = 0; i < n; i++) threads_.emplace_back([this] { Work(); });
     }
     ~Readers() {
@@ -196,7 +197,7 @@ std::string SquareText(int s) {
 
 int Merge(int argc, char **argv) {
     bool by_result = false;
-    long step = kMergeStep;
+    long step = kNoStep;
     std::vector<char *> args;
     for (int i = 0; i < argc; i++) {
         unsigned n;
@@ -253,8 +254,11 @@ int Merge(int argc, char **argv) {
     const bool terminal = plat::IsTerminal(stderr);
     long merged = 0, skipped = 0, added = 0, kept = 0;
     Readers readers(jobs);
-    // One run of writes for many games: written out every step records, and at the end.
+    // One run of writes for many games, written out as it goes (below) and at the end; the
+    // records it adds get their room at once.
+    auto last_write = std::chrono::steady_clock::now();
     GBBegin();
+    GBReserve((int32_t)std::min<size_t>(jobs.size() * 100, 1 << 24));
     for (size_t k = 0; k < jobs.size(); k++) {
         const Job &job = jobs[k];
         const unsigned bk = job.book, g = job.game;
@@ -337,9 +341,17 @@ int Merge(int argc, char **argv) {
             FreeGame(gp);
         }
         readers.Done(k);
-        if (GBHeldRecords() >= step) {
+        // Written out every second of merging (or every step records), so that a merge
+        // stopped half way loses little.
+        bool write = GBHeldRecords() >= step;
+        if (!write && k % 64 == 63 && GBHeldRecords() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            write = now - last_write >= std::chrono::seconds(1);
+        }
+        if (write) {
             GBCommit();
             GBBegin();
+            last_write = std::chrono::steady_clock::now();
         }
     }
     GBCommit();
