@@ -96,12 +96,22 @@ void WriteRecordsAt(int32_t first, int32_t count) {
         Over("Save Lost or Save Error");
 }
 
-// The name a damaged file is kept under: Z-Aduv.d01 .. Z-Aduv.d99, the first one free.
-std::string KeptName() {
+// The book's path without its extension.
+std::string BaseName() {
     std::string base = bigbook_path;
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && base.find_first_of("/\\", dot) == std::string::npos)
         base.resize(dot);
+    return base;
+}
+
+// The lock: its handle while held, and how many times its holder took it.
+int lock_handle = -1;
+int lock_count = 0;
+
+// The name a damaged file is kept under: Z-Aduv.d01 .. Z-Aduv.d99, the first one free.
+std::string KeptName() {
+    const std::string base = BaseName();
     for (int n = 1; n <= 99; n++) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, ".d%02d", n);
@@ -266,7 +276,7 @@ void OpenGBook() {
         CreateWithItems();
         return;
     }
-    if (repair.Damaged()) {
+    if (repair.Damaged() && GBLock(false)) {
         // The damaged file is kept as it is; the sound records go on in a new one.
         const std::string kept = KeptName();
         if (kept.empty() || !plat::Rename(bigbook_path, kept.c_str())) Over("Open: Z-Aduv");
@@ -278,12 +288,34 @@ void OpenGBook() {
         else
             ArgHis(12, "%s goes on with its %ld records.", bigbook_path, (long)items.size());
         Beep();
+        GBUnlock();
         return;
     }
+    // (Damaged but locked by another program: what it writes is not finished yet, and this
+    // program reads the file again under the lock before it writes.)
     bigbook_fp = OpenOrNull("rb+");
     if (!bigbook_fp) Over("Open: Z-Aduv");
     file_pos = 0;
     gb_len = (int32_t)items.size() * kGbItemSize;
+}
+
+bool GBLock(bool wait) {
+    if (lock_count > 0) {
+        lock_count++;
+        return true;
+    }
+    const std::string path = BaseName() + ".lck";
+    const int h = plat::LockFile(path.c_str(), wait);
+    if (h == -1) return false;
+    lock_handle = h; // -2: no lock can be had here, and none is needed by anyone else either
+    lock_count = 1;
+    return true;
+}
+
+void GBUnlock() {
+    if (lock_count == 0 || --lock_count > 0) return;
+    plat::UnlockFile(lock_handle);
+    lock_handle = -1;
 }
 
 void ReOpenGBook() {

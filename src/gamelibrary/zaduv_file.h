@@ -55,10 +55,21 @@ extern const char *bigbook_path; // "Z-Aduv.dat"
 extern FILE *bigbook_fp;         // the open file (for the whole run)
 extern int32_t gb_len;           // the file's length: 18 x the number of records
 
+// The lock of Z-Aduv.dat (the file Z-Aduv.lck beside it), held while a program merges into it,
+// changes a record of it or mends it, so that two programs never write it at once. Taken again
+// by its holder it only counts. False when another program holds it and wait is not set (a
+// directory where no lock file can be made goes without one).
+bool GBLock(bool wait);
+void GBUnlock();
+// What the client says when another program holds the lock.
+constexpr const char *kZaduvBusy =
+    "Z-Aduv.dat is being written by another program: try again soon.";
+
 // Opens Z-Aduv.dat for update, or creates it with only the root when it is missing or empty.
 // The file is checked first; a damaged one is kept under another name (Z-Aduv.d01, ...) and
-// the sound part of it opened, with a message. "Open: Z-Aduv" ends the program when it cannot
-// be opened.
+// the sound part of it opened, with a message (while another program writes the file, what
+// looks damaged is left alone: it may be a record being written). "Open: Z-Aduv" ends the
+// program when it cannot be opened.
 void OpenGBook();
 // Closes and opens the file again (which also writes out what is buffered).
 void ReOpenGBook();

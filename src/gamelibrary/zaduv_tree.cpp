@@ -355,6 +355,11 @@ void GBAddGame(GAME *gp) {
         return;
     }
     if (gp->total_no == 0) return;
+    if (!GBLock(false)) {
+        InsertHistory(kZaduvBusy, 12);
+        Beep();
+        return;
+    }
     // The file as it is now (xqbook may have merged into it since it was read).
     ReOpenGBook();
     Asking ask{OtherHalf(gp->use)};
@@ -366,5 +371,6 @@ void GBAddGame(GAME *gp) {
     ArgHis(11, "%d moves were added", r.added);
     if (gp->type != kBookGame) ToHere(gp, 0);
     ReLoadGB();
+    GBUnlock();
     GetScreenFlag();
 }

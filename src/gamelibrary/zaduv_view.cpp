@@ -271,14 +271,21 @@ void ShowZaduvLine(int x, int y, const SCREEN *line) {
 void ClickZaduvLine(const SCREEN *line) {
     GB_SCREEN g;
     std::memcpy(&g, line->s, sizeof g);
+    if (!GBLock(false)) {
+        InsertHistory(kZaduvBusy, 12);
+        Beep();
+        return;
+    }
     ReOpenGBook(); // the file as it is now: another program may have merged into it
     if (!g.gp || g.gp != gb_game || gb_game->use == 0 || gb_game->type != kBookGame ||
         g.gb_len != gb_len) {
+        GBUnlock();
         InsertHistory("Please click \"List\" again.", 12);
         Beep();
         return;
     }
     if (g.pos == 0) {
+        GBUnlock();
         InsertHistory("Please save this new branch first.", 12);
         Beep();
         return;
@@ -291,5 +298,6 @@ void ClickZaduvLine(const SCREEN *line) {
     g.gi = gi;
     std::memcpy(const_cast<SCREEN *>(line)->s, &g, sizeof g);
     ReOpenGBook();
+    GBUnlock();
     PrintString(2);
 }

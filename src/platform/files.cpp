@@ -1,5 +1,7 @@
 // The DOS file services over POSIX: paths, directories, patterns, lengths and free space.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -113,6 +115,23 @@ bool WriteAt(FILE *fp, long offset, const void *data, size_t n) {
         offset += (long)w;
     }
     return true;
+}
+
+int LockFile(const char *path, bool wait) {
+    const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -2;
+    int r;
+    do {
+        r = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) return fd;
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? -1 : -2;
+}
+
+void UnlockFile(int handle) {
+    if (handle >= 0) close(handle);
 }
 
 bool Rename(const char *from, const char *to) {

@@ -142,13 +142,19 @@ bool MakeDir(const char *path);
 // Names (not paths) of files in the directory of pattern that match its last part (* and ?).
 std::vector<std::string> FindFiles(const char *pattern);
 bool Truncate(FILE *fp, long length);
-long FileLength(FILE *fp);            // from the descriptor; -1 on error
+long FileLength(FILE *fp); // from the descriptor; -1 on error
 // Writes n bytes at offset of the stream's file in one call, its own position and buffer left
 // alone (flush the stream first); false when not all could be written.
 bool WriteAt(FILE *fp, long offset, const void *data, size_t n);
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing
+// Takes the lock of the lock file at path (made when missing) for this process, waiting for
+// another holder when wait is set. The lock's handle (0 or more); -1 when another program holds
+// it and wait is not set, -2 when no lock file can be made there.
+int LockFile(const char *path, bool wait);
+// Gives the lock up.
+void UnlockFile(int handle);
 // DOS rename: fails (false) when to already exists or from is missing.
 bool Rename(const char *from, const char *to);
 // DOS delete: removes a file (never a directory); false when it fails.

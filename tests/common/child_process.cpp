@@ -1,6 +1,9 @@
 // Test helpers: child processes with captured output, temporary directories, whole files.
 #include "child_process.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,39 @@ std::string ReadAll(int fd) {
 }
 std::filesystem::path saved_dir;
 } // namespace
+
+namespace {
+std::string held_path; // the lock file HoldLock's program holds
+
+// True when a lock of the file can be had now (it is given up again at once).
+bool LockIsFree(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+} // namespace
+
+int HoldLock(const std::string &path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        execlp("flock", "flock", path.c_str(), "sleep", "60", (char *)nullptr);
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    held_path = path;
+    for (int i = 0; i < 2000 && LockIsFree(path); i++) usleep(5000);
+    return pid;
+}
+
+void ReleaseLock(int pid) {
+    kill(-pid, SIGKILL); // flock and the command that holds the lock with it
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // The command's end (which frees the lock) may come a moment after flock's.
+    for (int i = 0; i < 2000 && !LockIsFree(held_path); i++) usleep(5000);
+}
 
 ChildResult RunInChild(const std::function<void()> &fn) {
     std::fflush(stdout);

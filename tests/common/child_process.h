@@ -19,6 +19,11 @@ ChildResult RunInChild(const std::function<void()> &fn);
 std::string EnterTempDir();
 void LeaveTempDir();
 
+// Another program (util-linux flock, run in a process group of its own) holding the lock
+// file at path until ReleaseLock; returns once the lock is held. The process id.
+int HoldLock(const std::string &path);
+void ReleaseLock(int pid);
+
 // Whole content of a file ("" when missing).
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &content);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,32 @@ TEST_F(ZaduvFile, ShortFileIsKeptAndANewOneMade) {
     EXPECT_TRUE(Shown("Z-Aduv.dat was damaged (no whole record): kept as Z-Aduv.d01."));
     EXPECT_TRUE(Shown("A new Z-Aduv.dat was made."));
     EXPECT_EQ(output_history[kHistoryLines - 1].c, 12);
+}
+
+// While another program holds the lock a file that looks damaged may be one being written: it is
+// read as far as it is sound and left as it is; under the lock it is mended.
+TEST_F(ZaduvFile, ADamagedFileIsLeftAloneWhileAnotherProgramWritesIt) {
+    const std::string cut = kSound + std::string(7, '\0'); // a record being appended
+    WriteFile("Z-Aduv.dat", cut);
+    const int holder = HoldLock("Z-Aduv.lck");
+    EXPECT_FALSE(GBLock(false));
+    OpenGBook();
+    EXPECT_EQ(gb_len, 72);
+    EXPECT_EQ(ReadFile("Z-Aduv.dat"), cut);
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), "");
+    ReleaseLock(holder);
+    ReOpenGBook();
+    EXPECT_EQ(ReadFile("Z-Aduv.d01"), cut);
+    EXPECT_TRUE(Shown("Z-Aduv.dat was damaged (7 bytes of a cut record): kept as Z-Aduv.d01."));
+    // Taken again by its holder the lock only counts; given up as often, another program gets
+    // it.
+    const auto other_gets_it = [] { return std::system("flock -n Z-Aduv.lck true") == 0; };
+    EXPECT_TRUE(GBLock(false));
+    EXPECT_TRUE(GBLock(true));
+    GBUnlock();
+    EXPECT_FALSE(other_gets_it());
+    GBUnlock();
+    EXPECT_TRUE(other_gets_it());
 }
 
 TEST_F(ZaduvFile, SoundFileIsOpenedAsItIs) {

@@ -2,6 +2,7 @@
 // scores carried up by negamax, the questions, and merges that stop half way.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "chinesetext/history.h"
@@ -43,6 +44,22 @@ TEST_F(Merge, FirstGameIntoANewBook) {
     EXPECT_EQ(gb_len, 72);
     EXPECT_TRUE(Shown("3 moves were added"));
     EXPECT_EQ(output_history[kHistoryLines - 1].c, 11);
+}
+
+// Another program (xqbook) merging: G-Save says so and changes nothing; afterwards it merges.
+TEST_F(Merge, GSaveWhileAnotherProgramWritesTheBookChangesNothing) {
+    const int holder = HoldLock("Z-Aduv.lck");
+    GAME *gp = FirstGame(kRedWins);
+    const int beeps = plat::beep_count;
+    GBAddGame(gp);
+    EXPECT_EQ(NewestLines(1)[0], kZaduvBusy);
+    EXPECT_EQ(plat::beep_count, beeps + 1);
+    EXPECT_EQ(BookBytes(), kFresh);
+    ReleaseLock(holder);
+    GBAddGame(gp);
+    EXPECT_EQ(BookBytes(), kAfterFirst);
+    // The lock is given up after the merge.
+    EXPECT_EQ(std::system("flock -n Z-Aduv.lck true"), 0);
 }
 
 TEST_F(Merge, TheSameGameAgainChangesNothingAndAsksNothing) {

@@ -211,6 +211,14 @@ TEST_F(View, ZaduvLinesShowTheBookAndSwitchItsLinesOnAndOff) {
     ShowZaduvLine(0, 200, lines[1]);
     EXPECT_GT(count(3), 20);
     EXPECT_GT(count(8), 1000);
+    // Not while another program writes the book.
+    const int holder = HoldLock("Z-Aduv.lck");
+    ClickZaduvLine(lines[1]);
+    EXPECT_EQ(NewestLines(1)[0], kZaduvBusy);
+    GBRead(72, &gi);
+    EXPECT_EQ(gi.flag & 1, 1);
+    ReleaseLock(holder);
+    lines = ZaduvLines();     // the message moved the history's lines
     ClickZaduvLine(lines[1]); // and on again
     GBRead(72, &gi);
     EXPECT_EQ(gi.flag & 1, 0);

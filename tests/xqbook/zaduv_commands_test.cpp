@@ -203,6 +203,32 @@ TEST_F(ZaduvCommands, MergeAllTakesEveryBookAndSkipsSetUpPositions) {
     EXPECT_EQ(Book(), whole);
 }
 
+// Another program writing the book (the client in a G-Save): the merge waits for it, saying so.
+TEST_F(ZaduvCommands, AMergeWaitsWhileAnotherProgramWritesTheBook) {
+    Game("a.txt", "1-0", "H2-E2\r\n# " + std::string(kRedWins) + "\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt").code, 0);
+    const int holder = HoldLock(dir_ + "/Z-Aduv.lck");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string bin = std::string(XQ_BUILD_DIR) + "/xqbook";
+        if (!freopen((root_ + "/out").c_str(), "w", stdout) ||
+            !freopen((root_ + "/err").c_str(), "w", stderr))
+            _exit(3);
+        execl(bin.c_str(), bin.c_str(), "-C", dir_.c_str(), "merge", "0", (char *)nullptr);
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0); // still waiting
+    EXPECT_FALSE(fs::exists(dir_ + "/Z-Aduv.dat"));
+    ReleaseLock(holder);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(root_ + "/err"),
+              "xqbook: waiting for Z-Aduv.dat: another program is writing it\n");
+    EXPECT_EQ(ReadFile(root_ + "/out"), "1 game merged, 0 skipped, 1 record added\n");
+}
+
 // Starts xqbook merging every book in dir, 3000 records written at a time; returns its
 // process id.
 pid_t StartMerge(const std::string &dir) {

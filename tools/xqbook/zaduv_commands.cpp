@@ -250,6 +250,13 @@ int Merge(int argc, char **argv) {
             jobs.push_back(std::move(j));
         }
     }
+    // One program at a time merges: another one's merge (or a question the client asks in one)
+    // is waited for.
+    if (!GBLock(false)) {
+        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
+                     bigbook_path);
+        GBLock(true);
+    }
     OpenBook();
     const bool terminal = plat::IsTerminal(stderr);
     long merged = 0, skipped = 0, added = 0, kept = 0;
@@ -355,6 +362,7 @@ int Merge(int argc, char **argv) {
         }
     }
     GBCommit();
+    GBUnlock();
     if (terminal) std::fputs("\n", stderr);
     std::printf("%ld game%s merged, %ld skipped, %ld record%s added\n", merged,
                 merged == 1 ? "" : "s", skipped, added, added == 1 ? "" : "s");
