@@ -100,6 +100,28 @@ int BatchValuer(void *ctx, const GbLineEnd &end, int *score) {
     return 1;
 }
 
+// The entry of rem_score whose text (after its marker) text is; -1 for none.
+int RemarkEntry(const char *text) {
+    for (int k = 0; text && k < kStdRemarks; k++)
+        if (text == rem_score[k].rem + 2) return k;
+    return -1;
+}
+
+// The game's own value: its final standard remark (entry k of rem_score; -1 none), else with
+// --result its RESULT's when that is a win or a draw.
+void GameValue(GameScore &game, int k, const char *result, bool by_result) {
+    if (k < 0 && by_result) k = ResultRemark(result);
+    if (k < 0) return;
+    game.text = rem_score[k].rem + 2;
+    game.score = rem_score[k].score;
+}
+
+// The line of a game skipped for want of a value.
+void Skipped(unsigned book, unsigned game, const char *subject, bool by_result) {
+    std::printf("skipped %03u/%03u %s: %s\n", book, game, Utf8(subject).c_str(),
+                by_result ? "no final remark and no result" : "no final remark");
+}
+
 // One game to merge: where it is, and its name in its book's index.
 struct Job {
     unsigned book, game;
@@ -277,21 +299,10 @@ int Merge(int argc, char **argv) {
             char subject[sizeof pg.subject];
             CutText(subject, pg.subject[0] ? pg.subject : job.name, kNameChars);
             GameScore game{nullptr, 0, 0, pg.last_remark};
-            if (pg.last_remark >= 0 && !pg.moves.empty()) {
-                game.text = rem_score[pg.last_remark].rem + 2;
-                game.score = rem_score[pg.last_remark].score;
-            }
-            if (!game.text && by_result) {
-                const int k_remark = ResultRemark(pg.result);
-                if (k_remark >= 0) {
-                    game.text = rem_score[k_remark].rem + 2;
-                    game.score = rem_score[k_remark].score;
-                }
-            }
+            GameValue(game, pg.moves.empty() ? -1 : pg.last_remark, pg.result, by_result);
             if (!game.text) {
                 skipped++;
-                std::printf("skipped %03u/%03u %s: %s\n", bk, g, Utf8(subject).c_str(),
-                            by_result ? "no final remark and no result" : "no final remark");
+                Skipped(bk, g, subject, by_result);
             } else {
                 const GbMergeResult r = GBMergePlain(pg, BatchValuer, &game);
                 added += r.added;
@@ -315,14 +326,12 @@ int Merge(int argc, char **argv) {
                 continue;
             }
             GameScore game{nullptr, 0, 0};
-            if (const int end = MainLineEnd(gp)) game.text = GetStdNoteScore(gp, end, &game.score);
-            if (!game.text && by_result) {
-                const int k_remark = ResultRemark(gp->result);
-                if (k_remark >= 0) {
-                    game.text = rem_score[k_remark].rem + 2;
-                    game.score = rem_score[k_remark].score;
-                }
+            int final_remark = -1;
+            if (const int end = MainLineEnd(gp)) {
+                int s = 0;
+                final_remark = RemarkEntry(GetStdNoteScore(gp, end, &s));
             }
+            GameValue(game, final_remark, gp->result, by_result);
             if (gp->middle_end) {
                 // Its moves are not moves from the start: they have no place in the tree.
                 skipped++;
@@ -330,8 +339,7 @@ int Merge(int argc, char **argv) {
                             Utf8(gp->subject).c_str());
             } else if (!game.text) {
                 skipped++;
-                std::printf("skipped %03u/%03u %s: %s\n", bk, g, Utf8(gp->subject).c_str(),
-                            by_result ? "no final remark and no result" : "no final remark");
+                Skipped(bk, g, gp->subject, by_result);
             } else {
                 const GbMergeResult r = GBMergeGame(gp, BatchValuer, &game);
                 added += r.added;
