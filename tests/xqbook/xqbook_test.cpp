@@ -73,6 +73,18 @@ TEST_F(XqbookTest, HelpAndBadArguments) {
     EXPECT_TRUE(fs::is_empty(dir_)); // nothing was made
 }
 
+// On a terminal (util-linux script makes one) the shell's text cursor is left showing.
+TEST_F(XqbookTest, TheTerminalsCursorIsLeftShowing) {
+    const std::string out = root_ + "/typescript.txt";
+    const std::string cmd = "script -qec \"" + std::string(XQ_BUILD_DIR) + "/xqbook -C '" + dir_ +
+                            "' list\" /dev/null >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string seen = ReadFile(out);
+    const size_t hidden = seen.rfind("\033[?25l"), shown = seen.rfind("\033[?25h");
+    EXPECT_TRUE(hidden == std::string::npos || (shown != std::string::npos && shown > hidden))
+        << seen;
+}
+
 TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     Outcome r = Xqbook(dir_, "import 0 a.txt b.pgn bad.txt");
     EXPECT_EQ(r.code, 1);

@@ -90,6 +90,7 @@ void Start() {
     unsetenv("XQ_EVENTS");
     plat::script_end = NoQuestions;
     InitGraph();
+    plat::Caret(1); // the screen is not the terminal's: its cursor stays as the shell left it
     AllocateHistory();
     AllocateGames();
     AllocateBookTables();
