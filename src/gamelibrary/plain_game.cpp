@@ -87,6 +87,9 @@ bool ReadPlainGame(const char *text, size_t size, PlainGame *out) {
             } else if (Begins(line, "START{") || Begins(line, "START {")) {
                 return false;
             } else if (Begins(line, "START")) {
+                // A game without a subject is named at its start by the interpreter (from its
+                // players, number and date): read the long way.
+                if (g.subject[0] == 0) return false;
                 started = true;
             } else {
                 return false; // a handicap, or a line read as a header of its own

@@ -56,7 +56,7 @@ void CheckPlain(const PlainGame &pg, const GAME *gp) {
     const char *text = n ? GetStdNoteScore(gp, n, &score) : nullptr;
     if ((pg.last_remark >= 0) != (text != nullptr)) std::abort();
     if (text && text != rem_score[pg.last_remark].rem + 2) std::abort();
-    if (pg.subject[0] && std::strcmp(pg.subject, gp->subject) != 0) std::abort();
+    if (std::strcmp(pg.subject, gp->subject) != 0) std::abort();
     if (std::strcmp(pg.result, gp->result) != 0) std::abort();
 }
 

@@ -64,10 +64,15 @@ TEST(PlainGame, TakesPlainTextsAndLeavesTheOthersToTheInterpreter) {
         bool plain;
     } cases[] = {
         {head + two + "# @*\xAC\xF5\xB3\xD3\r\n", true},
-        {"GAME\nTIME\t0\t0\t0\t0\nRED a; 3\nBLACK b; 4\nDATE d\nPLACE p\nRESULT 1-0\n\nSTART\n\n" +
+        {"GAME\nTIME\t0\t0\t0\t0\nRED a; 3\nBLACK b; 4\nDATE d\nPLACE p\nRESULT 1-0\nSUBJECT "
+         "s\n\nSTART\n\n" +
              Lines({"H2-E2"}) + "#\n# \n",
          true},
-        {"GAME\r\nSTART\r\n", true},    // no moves at all
+        {"GAME\r\nSUBJECT s\r\nSTART\r\n", true}, // no moves at all
+        // No subject: the interpreter names the game at its start (players, number, date).
+        {"GAME\r\nSTART\r\n" + two, false},
+        {"GAME\r\nRED a; 3\r\nDATE d\r\nSTART\r\n" + two, false},
+        {"GAME\r\nSUBJECT s\r\nSUBJECT \r\nSTART\r\n" + two, false},
         {head + RookDance(200), true},  // the longest line a book takes
         {head + RookDance(201), false}, // cut at 200 there
         {head + "# " + std::string(39, 'x') + "\r\n" + two, true},
@@ -118,9 +123,10 @@ TEST(PlainGame, ReadsTheMovesHeaderAndTheLastMovesStandardRemark) {
     EXPECT_EQ(pg.last_remark, StdRemarkIndex(kRedWins)); // the first standard one of its lines
     // A standard remark before the last move is not the line's end's.
     ASSERT_TRUE(
-        Read("GAME\r\nSTART\r\nH2-E2\r\n# " + std::string(kRedWins) + "\r\nH9-G7\r\n", &pg));
+        Read("GAME\r\nSUBJECT t\r\nSTART\r\nH2-E2\r\n# " + std::string(kRedWins) + "\r\nH9-G7\r\n",
+             &pg));
     EXPECT_EQ(pg.last_remark, -1);
-    EXPECT_STREQ(pg.subject, "");
+    EXPECT_STREQ(pg.subject, "t");
     EXPECT_STREQ(pg.result, "Unknown");
     // A long subject is cut as the interpreter cuts it, never inside a character.
     std::string subject = std::string(49, 'a') + "\xAC\xF5";
@@ -260,8 +266,9 @@ TEST_F(PlainMerge, TheTreeIsTheOneTheInterpreterAndGBMergeGameMake) {
 TEST_F(PlainMerge, WithinABatchAGameWaitsAndACancelTakesBackOnlyItself) {
     PlainGame first, second;
     ASSERT_TRUE(
-        Read("GAME\r\nSTART\r\nH2-E2\r\nH9-G7\r\n# " + std::string(kRedWins) + "\r\n", &first));
-    ASSERT_TRUE(Read("GAME\r\nSTART\r\nH2-E2\r\nB9-C7\r\n", &second));
+        Read("GAME\r\nSUBJECT 1\r\nSTART\r\nH2-E2\r\nH9-G7\r\n# " + std::string(kRedWins) + "\r\n",
+             &first));
+    ASSERT_TRUE(Read("GAME\r\nSUBJECT 2\r\nSTART\r\nH2-E2\r\nB9-C7\r\n", &second));
     const std::string fresh = BookBytes();
     ASSERT_TRUE(GBBegin());
     Log log;

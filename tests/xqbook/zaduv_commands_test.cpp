@@ -135,6 +135,22 @@ TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
     }
 }
 
+// A game file without a subject (written into the book's directory by another program) is
+// named as the game reader names it: from its players, its number and its date.
+TEST_F(ZaduvCommands, AGameWithoutASubjectIsNamedAsTheReaderNamesIt) {
+    Game("a.txt", "Unknown", "H2-E2\r\n");
+    Game("b.txt", "Unknown", "H2-E2\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt b.txt").code, 0);
+    WriteFile(dir_ + "/book.000/game.000",
+              "GAME\r\nRED a; 3\r\nBLACK b; 4\r\nDATE d\r\nSTART\r\nH2-E2\r\n");
+    WriteFile(dir_ + "/book.000/game.001",
+              "GAME\r\nDATE d\r\nSUBJECT\r\nSTART\r\nH2-E2\r\n# " + std::string(kRedWins) + "\r\n");
+    XqbookRun r = RunXqbook(dir_, "merge 0");
+    EXPECT_EQ(r.out, "skipped 000/000 a.b.1.d: no final remark\n"
+                     "1 game merged, 1 skipped, 1 record added\n");
+    EXPECT_EQ(RunXqbook(dir_, "tree").out, "H2-E2\t100\t\xE7\xB4\x85\xE5\x8B\x9D\t1\ton\n");
+}
+
 TEST_F(ZaduvCommands, FailuresMakeNothing) {
     Game("a.txt", "1-0", "H2-E2\r\n");
     ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt").code, 0);
