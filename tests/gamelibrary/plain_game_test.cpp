@@ -38,6 +38,12 @@ std::string Lines(std::initializer_list<const char *> moves) {
     return s;
 }
 
+std::string Repeat(const std::string &line, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++) s += line;
+    return s;
+}
+
 // The initial position as a POSITION line's squares.
 std::string InitialSquares() {
     std::string s(32, '{');
@@ -96,6 +102,15 @@ TEST(PlainGame, TakesPlainTextsAndLeavesTheOthersToTheInterpreter) {
         {"GAME\r\nNOTE x\r\nSTART\r\n", false},    // a header line of no known kind
         {head + std::string("H2-E2\0\r\n", 8), false},
         {head + std::string(499, 'H') + "\r\n", false}, // too long: skipped there
+        {"GAME\r\nSUBJECT s\r\nSUBJECT " + std::string(491, 'x') + "\r\nSTART\r\n", false},
+        {"GAME\r\nSUBJECT s\r\nPLACE " + std::string(492, 'x') + "\r\nSTART\r\n", true},
+        // Numbered moves: the first token of a line is the move's number there.
+        {"GAME\r\nSUBJECT s\r\nSTART {\r\nH2-E2\r\n", false},
+        // More remark lines than a game holds: the last ones are dropped there.
+        {head + "H2-E2\r\n" + Repeat("# x\r\n", 700) + "# " + kRedWins + "\r\n", false},
+        // The pawn between the kings steps aside: the kings would face each other.
+        {head + Lines({"E3-E4", "A9-A8", "E4-E5", "A8-A9", "E5-E6", "A9-A8", "E6-D6"}), false},
+        {head + Lines({"E3-E4", "A9-A8", "E4-E5", "A8-A9", "E5-E6", "A9-A8", "E6-E7"}), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -132,6 +147,13 @@ TEST(PlainGame, ReadsTheMovesHeaderAndTheLastMovesStandardRemark) {
     std::string subject = std::string(49, 'a') + "\xAC\xF5";
     ASSERT_TRUE(Read("GAME\r\nSUBJECT " + subject + "\r\nSTART\r\n", &pg));
     EXPECT_EQ(std::string(pg.subject), std::string(49, 'a'));
+    // Tabs are blanks there, a long RESULT is cut at 60, and a first move on file C mirrored.
+    ASSERT_TRUE(Read(
+        "GAME\r\nSUBJECT\ta\tb\r\nRESULT " + std::string(70, 'r') + "\r\nSTART\r\nC3-C4\r\n", &pg));
+    EXPECT_STREQ(pg.subject, "a b");
+    EXPECT_EQ(std::string(pg.result), std::string(60, 'r'));
+    ASSERT_EQ(pg.moves.size(), 1u);
+    EXPECT_EQ(sq(pg.moves[0]), "G3-G4");
 }
 
 // Random games that share their openings, with remarks here and there: standard remarks at
@@ -280,11 +302,31 @@ TEST_F(PlainMerge, WithinABatchAGameWaitsAndACancelTakesBackOnlyItself) {
     EXPECT_TRUE(GBMergePlain(second, cancel, nullptr).cancelled);
     EXPECT_TRUE(GBInTransaction());
     EXPECT_EQ(GBHeldRecords(), 2);
+    // So does a game read into a record (H7-E7 would be an alternative to H9-G7).
+    GAME *gp = AllocGame();
+    ASSERT_TRUE(LoadGameText(gp, "GAME\r\nSUBJECT 4\r\nSTART\r\nH2-E2\r\nH7-E7\r\n"));
+    EXPECT_TRUE(GBMergeGame(gp, cancel, nullptr).cancelled);
+    gp->change = 0;
+    FreeGame(gp);
+    EXPECT_TRUE(GBInTransaction());
+    EXPECT_EQ(GBHeldRecords(), 2);
     GBCommit();
     // The first game's two records, their scores carried up, and no third.
     const std::string book = BookBytes();
     ASSERT_EQ(book.size(), 18u * 3);
     EXPECT_EQ(book.substr(18), Rec(70, 67, 0, 0, 36, 0, 100, 0) + Rec(7, 24, 1, 18, 0, 0, -100, 0));
+    // Outside a batch a plain game's merge writes itself out; a cancelled one leaves no writes
+    // open.
+    PlainGame third;
+    ASSERT_TRUE(
+        Read("GAME\r\nSUBJECT 3\r\nSTART\r\nG3-G4\r\n# " + std::string(kRedWins) + "\r\n", &third));
+    EXPECT_TRUE(GBMergePlain(third, cancel, nullptr).cancelled);
+    EXPECT_FALSE(GBInTransaction());
+    EXPECT_EQ(BookBytes(), book);
+    log.pg = &third;
+    EXPECT_EQ(GBMergePlain(third, LoggingValuer, &log).added, 1);
+    EXPECT_FALSE(GBInTransaction());
+    EXPECT_EQ(BookBytes().size(), 18u * 4);
 }
 
 } // namespace

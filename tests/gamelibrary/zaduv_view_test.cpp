@@ -3,6 +3,7 @@
 // rebuilt after a merge.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -229,6 +230,8 @@ TEST_F(View, ZaduvLinesShowTheBookAndSwitchItsLinesOnAndOff) {
     EXPECT_EQ(NewestLines(1)[0], "Please click \"List\" again.");
     GBRead(18, &gi);
     EXPECT_EQ(gi.flag & 1, 0);
+    // Refused or done, a click gives the book's lock up.
+    EXPECT_EQ(std::system("flock -n Z-Aduv.lck true"), 0);
 }
 
 TEST_F(View, AVariationMadeOnTheViewMustBeSavedFirst) {
@@ -246,6 +249,7 @@ TEST_F(View, AVariationMadeOnTheViewMustBeSavedFirst) {
     ClickZaduvLine(lines[1]);
     EXPECT_EQ(NewestLines(1)[0], "Please save this new branch first.");
     EXPECT_EQ(plat::beep_count, beeps + 1);
+    EXPECT_EQ(std::system("flock -n Z-Aduv.lck true"), 0); // the lock is given up
 }
 
 } // namespace
