@@ -133,6 +133,16 @@ bool ReadAll(long size, std::vector<uint8_t> &bytes) {
     return ok;
 }
 
+// Reads the file into the memory copy, checked; its size (0 or less: missing or empty).
+long ReadChecked(GbRepair *repair) {
+    const std::string path = plat::NativePath(bigbook_path);
+    const long size = plat::FileSize(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (size > 0 && !ReadAll(size, bytes)) Over("Open: Z-Aduv");
+    items = CheckGbImage(bytes.data(), bytes.size(), repair);
+    return size;
+}
+
 // Creates the file anew with the records of the memory copy.
 void CreateWithItems() {
     bigbook_fp = OpenOrNull("wb+");
@@ -265,30 +275,32 @@ void OpenGBook() {
     undo.clear();
     savepoints.clear();
     file_pos = -1;
-    const std::string path = plat::NativePath(bigbook_path);
-    const long size = plat::FileSize(path.c_str());
-    std::vector<uint8_t> bytes;
-    if (size > 0 && !ReadAll(size, bytes)) Over("Open: Z-Aduv");
     GbRepair repair;
-    items = CheckGbImage(bytes.data(), bytes.size(), &repair);
+    long size = ReadChecked(&repair);
+    if (size > 0 && repair.Damaged() && GBLock(false)) {
+        // Read again under the lock: what looked damaged may have been another program's write,
+        // finished since.
+        size = ReadChecked(&repair);
+        if (size > 0 && repair.Damaged()) {
+            // The damaged file is kept as it is; the sound records go on in a new one.
+            const std::string kept = KeptName();
+            if (kept.empty() || !plat::Rename(bigbook_path, kept.c_str())) Over("Open: Z-Aduv");
+            CreateWithItems();
+            ArgHis(12, "%s was damaged (%s): kept as %s.", bigbook_path,
+                   GbRepairText(repair).c_str(), kept.c_str());
+            if (repair.too_short)
+                ArgHis(12, "A new %s was made.", bigbook_path);
+            else
+                ArgHis(12, "%s goes on with its %ld records.", bigbook_path, (long)items.size());
+            Beep();
+            GBUnlock();
+            return;
+        }
+        GBUnlock();
+    }
     if (size <= 0) {
         // Missing or empty: a new file with only the root.
         CreateWithItems();
-        return;
-    }
-    if (repair.Damaged() && GBLock(false)) {
-        // The damaged file is kept as it is; the sound records go on in a new one.
-        const std::string kept = KeptName();
-        if (kept.empty() || !plat::Rename(bigbook_path, kept.c_str())) Over("Open: Z-Aduv");
-        CreateWithItems();
-        ArgHis(12, "%s was damaged (%s): kept as %s.", bigbook_path, GbRepairText(repair).c_str(),
-               kept.c_str());
-        if (repair.too_short)
-            ArgHis(12, "A new %s was made.", bigbook_path);
-        else
-            ArgHis(12, "%s goes on with its %ld records.", bigbook_path, (long)items.size());
-        Beep();
-        GBUnlock();
         return;
     }
     // (Damaged but locked by another program: what it writes is not finished yet, and this
