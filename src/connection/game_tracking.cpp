@@ -27,6 +27,7 @@
 #include "printsetup/setup_record.h"
 #include "shared/big5_cut.h"
 #include "shared/pubvar.h"
+#include "shared/text_words.h"
 
 namespace {
 
@@ -104,10 +105,6 @@ bool AllDigits(const char *s, int n) {
 
 bool TokenIs(const char *s, int n, const char *word) {
     return (int)std::strlen(word) == n && std::strncmp(s, word, (size_t)n) == 0;
-}
-
-bool StartsWith(const char *s, const char *prefix) {
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
 // A player's name into its record field, cut to kNameMax characters.
@@ -408,7 +405,7 @@ void DealGame(char *line) {
 void MovesRefreshRestart(char *line) {
     if (read_game == 0) {
         global_gp = nullptr;
-        if (StartsWith(line, "Game ")) {
+        if (Begins(line, "Game ")) {
             Cutter c{line + 5};
             const char *s;
             int n;
@@ -442,7 +439,7 @@ void ObserveGame(char *line) {
         const char *t;
         int n;
         // A line that names no game, or does not read, is shown; the group closes.
-        if (!StartsWith(line, "Game ")) {
+        if (!Begins(line, "Game ")) {
             InsertHistory(line, 12);
             read_game = -1;
             return;
@@ -496,7 +493,7 @@ void ObserveGame(char *line) {
 void LookGame(char *line) {
     if (read_game == 0) {
         global_gp = nullptr;
-        if (!StartsWith(line, "Game:")) {
+        if (!Begins(line, "Game:")) {
             InsertHistory(line, 7);
             return;
         }
@@ -535,7 +532,7 @@ void LookGame(char *line) {
         InsertHistory(line, 7);
         return;
     }
-    if (StartsWith(line, "Date:")) {
+    if (Begins(line, "Date:")) {
         InsertHistory(line, 7);
         Cutter c{line + 5};
         const char *s;

@@ -18,6 +18,7 @@
 #include "gamemodel/open_games.h"
 #include "shared/big5_cut.h"
 #include "shared/pubvar.h"
+#include "shared/text_words.h"
 
 char buffer[1030];
 char head_buf[1030];
@@ -41,10 +42,6 @@ constexpr unsigned char kIac = 0xFF, kWill = 0xFB, kDo = 0xFD;
 constexpr char kTelnetAnswer[] = "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFC\x18";
 // Longest prompt taken from a server's "Set your ." line (the input line keeps its room).
 constexpr int kMaxServerPrompt = 60;
-
-bool StartsWith(const char *s, const char *prefix) {
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
 
 bool StartsWithAnyCase(const char *s, const char *prefix) {
     for (; *prefix; s++, prefix++) {
@@ -110,7 +107,7 @@ void UserMessage() {
 // The first line of an answer whose first word ends in ':' (text from offset n on).
 void WordLine(int n) {
     char *text = head_buf + n;
-    if (n == 6 && StartsWith(head_buf, "tell: ")) TellAnswer(text); // a game being sent?
+    if (n == 6 && Begins(head_buf, "tell: ")) TellAnswer(text); // a game being sent?
     struct {
         const char *word;
         void (*handler)(char *);
@@ -122,14 +119,14 @@ void WordLine(int n) {
         {"refresh: ", MovesRefreshRestart},
     };
     for (const auto &g : groups) {
-        if ((int)std::strlen(g.word) == n && StartsWith(head_buf, g.word)) {
+        if ((int)std::strlen(g.word) == n && Begins(head_buf, g.word)) {
             game_func = g.handler;
             read_game = 0;
             g.handler(text);
             return;
         }
     }
-    if (StartsWith(text, "Set your .") && command_mode < 15) {
+    if (Begins(text, "Set your .") && command_mode < 15) {
         int len = (int)std::strlen(text);
         char prompt[kMaxServerPrompt + 1] = "";
         if (len > 14) {
@@ -143,13 +140,13 @@ void WordLine(int n) {
 }
 
 void PlainLine() {
-    if (StartsWith(head_buf, "Game ")) {
+    if (Begins(head_buf, "Game ")) {
         DealGame(head_buf);
-    } else if (StartsWith(head_buf, "Login as ")) {
+    } else if (Begins(head_buf, "Login as ")) {
         DoLoginAs();
     } else if (head_buf[0] == 'O' && OddsKnight(head_buf, new_gp, 1)) {
         // A handicap line of the game just created.
-    } else if (StartsWith(head_buf, "You have messages.")) {
+    } else if (Begins(head_buf, "You have messages.")) {
         InsertHistory("You have messages. Type    message   to see them.", 12);
         Beep();
     } else if (last_line_has_data && (int)std::strlen(head_buf) == last_line_len) {
@@ -307,18 +304,18 @@ int GetLine(char **position, int *remaining) {
         }
         if (ch == 0) continue; // NUL is telnet padding (as an option byte it is BINARY, above)
         if (!Store((char)ch) || ch != ' ') continue;
-        if (head_ndx == 6 && StartsWith(head_buf, "XQNT%")) {
+        if (head_ndx == 6 && Begins(head_buf, "XQNT%")) {
             begin_pos = kPromptLine;
             break;
         }
         if (head_ndx >= 3 && head_buf[head_ndx - 2] == ':' && begin_pos == 0 && read_game < 0 &&
             (login < 5 || xqnt_ready != 0)) {
             begin_pos = head_ndx;
-            if (head_ndx == 7 && StartsWith(head_buf, "Login")) {
+            if (head_ndx == 7 && Begins(head_buf, "Login")) {
                 begin_pos = kLoginLine;
                 break;
             }
-            if (head_ndx == 10 && StartsWith(head_buf, "Password")) {
+            if (head_ndx == 10 && Begins(head_buf, "Password")) {
                 begin_pos = kPasswordLine;
                 break;
             }

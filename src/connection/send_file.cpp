@@ -16,6 +16,7 @@
 #include "gamemodel/board_tables.h"
 #include "gamemodel/open_games.h"
 #include "shared/pubvar.h"
+#include "shared/text_words.h"
 
 GAME *global_gp = nullptr;
 GAME *text_record = nullptr;
@@ -36,18 +37,6 @@ char *NextToken(char **p) {
     if (*e) *e++ = 0;
     *p = e;
     return s;
-}
-
-bool Begins(const char *s, const char *word) {
-    return std::strncmp(s, word, std::strlen(word)) == 0;
-}
-
-bool SameWord(const char *s, const char *word) {
-    size_t n = std::strlen(word);
-    if (std::strlen(s) != n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::toupper((unsigned char)s[i]) != word[i]) return false;
-    return true;
 }
 
 // Abandons the whole text: nothing more is read into its record.

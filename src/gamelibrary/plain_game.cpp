@@ -13,25 +13,11 @@
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/legal.h"
+#include "shared/text_words.h"
 
 namespace {
 
 constexpr size_t kMostRemarkLines = 600; // well within a game's remark lines (kMaxRemark)
-
-bool Begins(const char *s, const char *word) {
-    return std::strncmp(s, word, std::strlen(word)) == 0;
-}
-
-bool SameWordUpper(const char *s, const char *word) {
-    size_t n = std::strlen(word);
-    if (std::strlen(s) != n) return false;
-    for (size_t i = 0; i < n; i++) {
-        char c = s[i];
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
 
 // A move line in square text with capitals ("H2-E2"): its squares.
 bool SquareMove(const char *s, int *f, int *t) {
@@ -97,7 +83,7 @@ bool ReadPlainGame(const char *text, size_t size, PlainGame *out) {
             continue;
         }
         // Lines the interpreter reads as header lines even after START.
-        if (line[0] == '{' || (line[1] == 'a' && !SameWordUpper(line, "VAR"))) return false;
+        if (line[0] == '{' || (line[1] == 'a' && !SameWord(line, "VAR"))) return false;
         if (line[0] == '#') {
             const char *remark = line + 1;
             if (*remark == ' ') remark++;
