@@ -21,6 +21,7 @@
 #include "gamemodel/game_listing.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/perft.h"
 #include "gamemodel/stepping.h"
 #include "platform/platform.h"
 
@@ -36,18 +37,13 @@ double Seconds(Clock::time_point t0) {
 }
 
 // The legal moves of the side to move in board (red when red is 1).
-std::vector<MOVE> LegalMoves(uint8_t *board, int red) {
+std::vector<MOVE> LegalMovesOf(uint8_t *board, int red) {
     sta = board;
     FillPosit();
-    static NODE list[kMaxNode];
-    xqnt_deep = 0;
-    node_gp = list;
-    XQNTGenerateMove(red);
-    if (checkmate) return {};
-    const int n = XQNTFilterMove(list, xqnt_total_move, red);
+    NODE list[kMaxNode];
+    const int n = LegalMoves(list, red);
     std::vector<MOVE> out;
-    for (int i = 0; i < n; i++)
-        if (piece_kind[list[i].mv.t_pce] != kKing) out.push_back(list[i].mv);
+    for (int i = 0; i < n; i++) out.push_back(list[i].mv);
     return out;
 }
 
@@ -60,7 +56,7 @@ std::vector<std::vector<MOVE>> RandomGames(int count, unsigned seed) {
         std::memcpy(board, init_state, sizeof board);
         std::vector<MOVE> moves;
         for (int h = 0; h < kHalfMoves; h++) {
-            std::vector<MOVE> legal = LegalMoves(board, h % 2 == 0 ? 1 : 0);
+            std::vector<MOVE> legal = LegalMovesOf(board, h % 2 == 0 ? 1 : 0);
             if (legal.empty()) break;
             // The opening from a few choices; then any move.
             const size_t pick =

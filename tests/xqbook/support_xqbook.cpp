@@ -11,6 +11,7 @@
 #include "common/child_process.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/legal.h"
+#include "gamemodel/perft.h"
 
 XqbookRun RunXqbook(const std::string &dir, const std::string &args) {
     const std::string out = dir + "/../zaduv-out.txt", err = dir + "/../zaduv-err.txt";
@@ -35,17 +36,10 @@ std::string RandomGameText(std::mt19937 &rng, int half_moves, const std::string 
         sta = board;
         FillPosit();
         NODE list[kMaxNode];
-        xqnt_deep = 0;
-        node_gp = list;
-        XQNTGenerateMove(red);
-        if (checkmate) break;
-        const int n = XQNTFilterMove(list, xqnt_total_move, red);
-        std::vector<MOVE> legal;
-        for (int i = 0; i < n; i++)
-            if (piece_kind[list[i].mv.t_pce] != kKing) legal.push_back(list[i].mv);
-        if (legal.empty()) break;
+        const int n = LegalMoves(list, red);
+        if (n == 0) break;
         // The first two half-moves from a few choices, so that games share openings.
-        const MOVE m = legal[h < 2 ? rng() % 2 : rng() % legal.size()];
+        const MOVE m = list[h < 2 ? rng() % 2 : rng() % (unsigned)n].mv;
         board[m.t_pos] = board[m.f_pos];
         board[m.f_pos] = 0;
         text += SquareText(m.f_pos) + "-" + SquareText(m.t_pos) + "\r\n";
