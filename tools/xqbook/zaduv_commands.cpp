@@ -122,11 +122,10 @@ void Skipped(unsigned book, unsigned game, const char *subject, bool by_result) 
                 by_result ? "no final remark and no result" : "no final remark");
 }
 
-// One game to merge: where it is, and its name in its book's index.
+// One game to merge: where it is.
 struct Job {
     unsigned book, game;
     std::string path;
-    char name[kNameChars + 1];
 };
 
 // A game as the readers left it for the merge.
@@ -254,7 +253,7 @@ int Merge(int argc, char **argv) {
     } else {
         books.push_back(b);
     }
-    // The games in their order, with their names from the books' indexes.
+    // The games in their order.
     std::vector<Job> jobs;
     for (unsigned book : books) {
         const std::string why = OpenBookOf(book);
@@ -266,11 +265,7 @@ int Merge(int argc, char **argv) {
         std::vector<unsigned> these = games;
         if (these.empty())
             for (unsigned g = 0; g < total; g++) these.push_back(g);
-        for (unsigned g : these) {
-            Job j{book, g, GamePath(book, g), {}};
-            CutText(j.name, game_name[g].name, kNameChars);
-            jobs.push_back(std::move(j));
-        }
+        for (unsigned g : these) jobs.push_back(Job{book, g, GamePath(book, g)});
     }
     // One program at a time merges: another one's merge (or a question the client asks in one)
     // is waited for.
@@ -295,14 +290,12 @@ int Merge(int argc, char **argv) {
             std::fprintf(stderr, "\rmerging %zu/%zu", k + 1, jobs.size());
         Slot &slot = readers.Take(k);
         if (slot.plain) {
-            const PlainGame &pg = slot.pg;
-            char subject[sizeof pg.subject];
-            CutText(subject, pg.subject[0] ? pg.subject : job.name, kNameChars);
+            const PlainGame &pg = slot.pg; // named by its SUBJECT line
             GameScore game{nullptr, 0, 0, pg.last_remark};
             GameValue(game, pg.moves.empty() ? -1 : pg.last_remark, pg.result, by_result);
             if (!game.text) {
                 skipped++;
-                Skipped(bk, g, subject, by_result);
+                Skipped(bk, g, pg.subject, by_result);
             } else {
                 const GbMergeResult r = GBMergePlain(pg, BatchValuer, &game);
                 added += r.added;
