@@ -11,6 +11,7 @@
 
 #include "chinesetext/history.h"
 #include "devices/graph.h"
+#include "fuzz_start.h"
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/plain_game.h"
@@ -20,21 +21,11 @@
 #include "platform/platform.h"
 
 namespace {
-void KeepScript() {}
 void NoErrorLine(const char *) {}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("XQ_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("XQ_EVENTS");
-    std::string dir = (std::filesystem::temp_directory_path() / "xq-fuzz-game-text").string();
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    plat::script_end = KeepScript;
-    InitGraph();
-    AllocateHistory();
-    AllocateGames();
+    StartHeadless("xq-fuzz-game-text");
     AllocateBookTables();
     // Messages go to the error line, which is not drawn (its beep would slow every run).
     no_echo_string = 1;

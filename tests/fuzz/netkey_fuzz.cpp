@@ -22,6 +22,7 @@
 #include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "fuzz_start.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
@@ -33,7 +34,6 @@ void NoNetwork() {}
 int Discard(const char *, unsigned len) {
     return (int)len;
 }
-void KeepScript() {}
 void NoGroupLine(char *) {}
 
 // The script that answers every question yes.
@@ -55,17 +55,8 @@ void Hold(int number, int type, const char *red, const char *black) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("XQ_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("XQ_EVENTS");
     // A directory of its own: the login reads XQNT.cmd from the current directory.
-    std::string dir = (std::filesystem::temp_directory_path() / "xq-fuzz-netkey").string();
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    plat::script_end = KeepScript;
-    InitGraph();
-    AllocateHistory();
-    AllocateGames();
+    StartHeadless("xq-fuzz-netkey");
     ClientTerminal(1);
     std::string answers;
     // A question first waits for silence (a poll without input), then for its answer.

@@ -20,6 +20,7 @@
 #include "connection/network.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "fuzz_start.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
@@ -34,7 +35,6 @@ void NoNetwork() {}
 int Discard(const char *, unsigned len) {
     return (int)len;
 }
-void KeepScript() {}
 
 // Hands the bytes to the line reader as reads of at most 512 bytes.
 void Feed(const std::string &bytes) {
@@ -62,16 +62,7 @@ int Sq(const char *t) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("XQ_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("XQ_EVENTS");
-    const std::string dir = (fs::temp_directory_path() / "xq-fuzz-transfer").string();
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    plat::script_end = KeepScript;
-    InitGraph();
-    AllocateHistory();
-    AllocateGames();
+    StartHeadless("xq-fuzz-transfer");
     InitialListing();
     ClientTerminal(1);
     return 0;

@@ -9,6 +9,7 @@
 
 #include "chinesetext/history.h"
 #include "devices/graph.h"
+#include "fuzz_start.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamelibrary/zaduv_tree.h"
 #include "gamelibrary/zaduv_view.h"
@@ -20,8 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void KeepScript() {}
 
 int AnyLineWins(void *, const GbLineEnd &, int *score) {
     *score = 30;
@@ -36,16 +35,7 @@ int Sq(const char *t) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("XQ_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("XQ_EVENTS");
-    std::string dir = (fs::temp_directory_path() / "xq-fuzz-zaduv").string();
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    plat::script_end = KeepScript;
-    InitGraph();
-    AllocateHistory();
-    AllocateGames();
+    StartHeadless("xq-fuzz-zaduv");
     InitialListing();
     return 0;
 }
