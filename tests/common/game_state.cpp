@@ -1,5 +1,8 @@
-// Returns the open games and the output history to a fresh start between tests.
+// Returns the open games and the output history to a fresh start between tests, and builds
+// test games move by move.
 #include "common/game_state.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamemodel/game_record.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 #include "shared/pubvar.h"
@@ -49,4 +53,17 @@ void ClearScreenAndPointer() {
     pressed = 0;
     asc_button = nullptr;
     input_key = 0;
+}
+
+void AppendMove(GAME *gp, const char *text) {
+    const int f = 9 * ('9' - text[1]) + (text[0] - 'A');
+    const int t = 9 * ('9' - text[4]) + (text[3] - 'A');
+    const MOVE m{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t};
+    ASSERT_NE(m.f_pce, 0) << text;
+    ASSERT_EQ(InsertMove(gp, MakeMoveEntry(m), gp->entry_now + 1, gp->state), 1);
+    gp->state[t] = gp->state[f];
+    gp->state[f] = 0;
+    gp->entry_now++;
+    gp->hand_no++;
+    gp->total_no = gp->hand_no;
 }

@@ -66,16 +66,7 @@ GAME *NewGame() {
 }
 
 void Play(GAME *gp, const char *text) {
-    const int f = 9 * ('9' - text[1]) + (text[0] - 'A');
-    const int t = 9 * ('9' - text[4]) + (text[3] - 'A');
-    const MOVE m{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t};
-    ASSERT_NE(m.f_pce, 0) << text;
-    ASSERT_EQ(InsertMove(gp, MakeMoveEntry(m), gp->entry_now + 1, gp->state), 1);
-    gp->state[t] = gp->state[f];
-    gp->state[f] = 0;
-    gp->entry_now++;
-    gp->hand_no++;
-    gp->total_no = gp->hand_no;
+    AppendMove(gp, text);
 }
 
 void Shuffle(GAME *gp, int n) {
