@@ -122,6 +122,7 @@ bool KeyReady() {
     if (Headless()) {
         detail::ScriptPoll();
     } else if (video_mode == 0x12) {
+        if (detail::ScriptActive()) detail::ScriptPoll(); // its input, as the window's events
         detail::SdlPump();
         detail::SdlPresent(false); // drawn while a button is held too (dragging)
     }
@@ -245,10 +246,11 @@ int detail::WaitReadable(int display_fd, int ms) {
 
 void WaitIdle(int ms) {
     detail::PrinterIdle();
+    detail::SoundIdle();
     if (Headless()) {
         detail::WaitSocket(detail::ScriptIdleBudget(ms));
     } else if (video_mode == 0x12) {
-        detail::SdlIdle(ms);
+        detail::SdlIdle(detail::ScriptActive() ? detail::ScriptIdleBudget(ms) : ms);
     } else {
         detail::WaitSocket(ms);
     }

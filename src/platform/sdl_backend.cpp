@@ -1,4 +1,4 @@
-// The SDL2 backend: the window that shows the frame, its keyboard and mouse, and the speaker.
+// The SDL2 backend: the window that shows the frame, its keyboard and mouse.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -198,16 +198,120 @@ void ToggleFullScreen() {
     exposed = true;
 }
 
+// ---- The event script's input, pushed as the window's events ----
+
+uint32_t script_held = 0;           // SDL buttons the script holds down
+int script_x = 320, script_y = 240; // where the script's last move put the pointer
+
+// The window position (SDL's coordinates) of the middle of screen pixel (x, y).
+void WindowPoint(int x, int y, int &wx, int &wy) {
+    wx = (int)((picture.x + x * scale + scale / 2) / to_output);
+    wy = (int)((picture.y + y * scale + scale / 2) / to_output);
+}
+
+void ScriptKey(unsigned code) {
+    SDL_Scancode sc;
+    unsigned mod;
+    if (!KeyOfCode(code, sc, mod)) { // no key gives it (a byte with scan code 0)
+        PushKey(code);
+        return;
+    }
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = (Uint16)mod;
+    SDL_PushEvent(&e);
+    const unsigned ch = code & 0xFF;
+    if (IsTextKey(sc) && !(mod & (KMOD_CTRL | KMOD_ALT)) && ch >= 0x20 && ch < 0x7F) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        t.text.windowID = e.key.windowID;
+        t.text.text[0] = (char)ch;
+        SDL_PushEvent(&t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void ScriptText(const char *big5) {
+    const std::string utf8 = Big5ToUtf8(big5);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = SDL_GetWindowID(window);
+    std::strncpy(t.text.text, utf8.c_str(), sizeof t.text.text - 1);
+    SDL_PushEvent(&t);
+}
+
+void ScriptMove(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.state = script_held;
+    WindowPoint(x, y, e.motion.x, e.motion.y);
+    script_x = x;
+    script_y = y;
+    SDL_PushEvent(&e);
+}
+
+void ScriptButtons(int b) {
+    const uint32_t want = b == 4   ? SDL_BUTTON(SDL_BUTTON_MIDDLE)
+                          : b == 3 ? SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_RIGHT)
+                          : b == 2 ? SDL_BUTTON(SDL_BUTTON_RIGHT)
+                          : b == 1 ? SDL_BUTTON(SDL_BUTTON_LEFT)
+                                   : 0;
+    // Releases first, then presses, each button its own event as a mouse gives them.
+    for (int pass = 0; pass < 2; pass++) {
+        for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE}) {
+            const uint32_t bit = SDL_BUTTON(button);
+            const bool down = want & bit, held = script_held & bit;
+            if (down == held || down != (pass == 1)) continue;
+            SDL_Event e{};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = SDL_GetWindowID(window);
+            e.button.button = button;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            WindowPoint(script_x, script_y, e.button.x, e.button.y);
+            SDL_PushEvent(&e);
+            script_held ^= bit;
+        }
+    }
+}
+
+void ScriptWheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(window);
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void ScriptShift(unsigned state) {
+    unsigned mod = 0;
+    if (state & 0x01) mod |= KMOD_RSHIFT;
+    if (state & 0x02) mod |= KMOD_LSHIFT;
+    if (state & 0x04) mod |= KMOD_LCTRL;
+    if (state & 0x08) mod |= KMOD_LALT;
+    if (state & 0x10) mod |= KMOD_SCROLL;
+    if (state & 0x20) mod |= KMOD_NUM;
+    if (state & 0x40) mod |= KMOD_CAPS;
+    SDL_SetModState((SDL_Keymod)mod);
+    translator.insert = state & 0x80;
+}
+
+constexpr ScriptInput kWindowInput{ScriptKey,     ScriptText,  ScriptMove,
+                                   ScriptButtons, ScriptWheel, ScriptShift};
+
 bool IsFullScreenKey(const SDL_KeyboardEvent &k) {
     return (k.keysym.scancode == SDL_SCANCODE_RETURN ||
             k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
            (k.keysym.mod & KMOD_ALT) && !(k.keysym.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
-
-// ---- Speaker ----
-SDL_AudioDeviceID audio = 0; // the open device, 0 when none
-int audio_state = 0;         // 0 not tried, 1 open, -1 none to be had
-int audio_rate = 0;          // samples a second
 
 } // namespace
 
@@ -259,12 +363,17 @@ bool SdlOpen(std::string &error) {
     UpdateCursor(); // the driver's pointer as the desktop's cursor, where it can be
     SDL_StartTextInput();
     translator.out = &keys;
+    script_held = 0;
+    script_x = mouse_drv.x;
+    script_y = mouse_drv.y;
+    script_input = &kWindowInput;
     exposed = true;
     last_present = Clock::time_point{};
     return true;
 }
 
 void SdlClose() {
+    script_input = nullptr;
     FreeCursor();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -427,38 +536,6 @@ bool SdlGetClipboard(std::string &utf8) {
     utf8 = text;
     SDL_free(text);
     return true;
-}
-
-void AudioTone(int hz, double seconds) {
-    if (audio_state == 0) {
-        audio_state = -1;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{}, have{};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 512;
-            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (audio) {
-                audio_state = 1;
-                audio_rate = have.freq;
-            }
-        }
-    }
-    if (audio_state != 1 || hz <= 0 || seconds <= 0) return;
-    // A square wave, as the speaker gives it, at a modest volume.
-    std::vector<int16_t> wave((size_t)(seconds * audio_rate));
-    double half = audio_rate / (2.0 * hz);
-    for (size_t i = 0; i < wave.size(); i++) wave[i] = ((long)(i / half) & 1) ? -3000 : 3000;
-    SDL_ClearQueuedAudio(audio);
-    SDL_QueueAudio(audio, wave.data(), (Uint32)(wave.size() * sizeof(int16_t)));
-    SDL_PauseAudioDevice(audio, 0);
-}
-
-void AudioStop() {
-    if (audio_state != 1) return;
-    SDL_ClearQueuedAudio(audio);
-    SDL_PauseAudioDevice(audio, 1);
 }
 
 } // namespace plat::detail
