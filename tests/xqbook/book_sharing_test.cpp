@@ -82,8 +82,8 @@ TEST_F(BookSharing, TwoImportsIntoOneBookAtOnceKeepEveryGame) {
     ASSERT_EQ(names.size(), 240u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 240u);
     for (size_t k = 0; k < names.size(); k++) {
-        char path[32];
-        std::snprintf(path, sizeof path, "/book.000/game.%03zu", k);
+        char path[40];
+        std::snprintf(path, sizeof path, "/book.000/game.%03u", (unsigned)k);
         ASSERT_EQ(Subject(dir_ + path), names[k]) << k;
     }
 }
