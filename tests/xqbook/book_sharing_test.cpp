@@ -55,16 +55,7 @@ bool AppearsSoon(const std::string &path) {
     return fs::exists(path);
 }
 
-class BookSharing : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = EnterTempDir();
-        dir_ = root_ + "/work";
-        fs::create_directory(dir_);
-    }
-    void TearDown() override { LeaveTempDir(); }
-    std::string root_, dir_;
-};
+class BookSharing : public XqbookDirTest {};
 
 TEST_F(BookSharing, TwoImportsIntoOneBookAtOnceKeepEveryGame) {
     WriteFile("a.pgn", PgnGames("a", 120));
