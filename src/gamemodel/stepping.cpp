@@ -332,6 +332,9 @@ int ChooseBranch(GAME *gp) {
     if (asc_button) AsciiButton(asc_button, 0);
     pressed = 0;
     SetFullRange();
+    // The press that opened the window is let go first: its release is no pick.
+    while (input_key >= 1 && input_key <= kMouseCodeMax) GetInput();
+    pressed = 0;
     int px = mouse_x, py = mouse_y;
     GetXY(&px, &py);
     const int wx = HalfX(gp) == 0 ? kHalfWidth : 0; // over the other half
