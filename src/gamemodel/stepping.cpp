@@ -145,7 +145,9 @@ bool ServerMove(GAME *gp, MOVE m, bool &was_known) {
     bool inserted = false;
     was_known = known != 0;
     if (known) {
-        InsertHistory("Here is a same move!", 12);
+        // The server's line already holds the move (it comes again after a take-back): a
+        // plain note, not a fault.
+        InsertHistory("Here is a same move!", 7);
         // The shown cursor comes along into the group the known move heads.
         if (same && IsBegin(gp->entry[known - 1])) ChangeBranch(gp, known - 1, 1);
         gp->xqnt_entry_now = (int16_t)(known - 1);
