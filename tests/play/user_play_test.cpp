@@ -113,15 +113,7 @@ const ServerCase kServerCases[] = {
 
 TEST_F(Play, AMoveInAGamePlayedOnTheServer) {
     for (const ServerCase &c : kServerCases) {
-        for (GAME *g : game)
-            if (g && g->use) FreeGame(g);
-        Sent();
-        GAME *gp = NewLocalGame();
-        gp->type = 1;
-        gp->game = 12;
-        gp->play_side = (int8_t)c.play_side;
-        gp->color = (int8_t)c.play_side;
-        ShowGame(gp);
+        GAME *gp = PlayedGame(c.play_side);
         Run(Drag(gp, "H2", "E2", c.button));
         EXPECT_EQ(Sent(), c.sent) << c.why;
         EXPECT_EQ(gp->state[Sq("E2")], 27) << c.why;
@@ -157,13 +149,7 @@ const AwayCase kAway[] = {
 
 TEST_F(Play, AwayFromTheServersPositionNothingIsSent) {
     for (const AwayCase &c : kAway) {
-        for (GAME *g : game)
-            if (g && g->use) FreeGame(g);
-        GAME *gp = NewLocalGame();
-        gp->type = 1;
-        gp->game = 12;
-        gp->play_side = (int8_t)c.play_side;
-        ShowGame(gp);
+        GAME *gp = PlayedGame(c.play_side);
         std::istringstream server(c.server);
         for (std::string m; server >> m;) XQNTMove(gp, m.c_str());
         if (c.back_to >= 0) ToHere(gp, c.back_to);
@@ -301,15 +287,7 @@ const ArrivingCase kArriving[] = {
 
 TEST_F(Play, APieceInHandStaysThereWhileTheOpponentsMoveArrives) {
     for (const ArrivingCase &c : kArriving) {
-        for (GAME *g : game)
-            if (g && g->use) FreeGame(g);
-        Sent();
-        GAME *gp = NewLocalGame();
-        gp->type = 1;
-        gp->game = 12;
-        gp->play_side = 0;
-        gp->color = 0;
-        ShowGame(gp);
+        GAME *gp = PlayedGame(0);
         int in_hand = -1;
         Run(MoveTo(gp, c.held) + "down 1\n" + MoveTo(gp, "F6") + MoveTo(gp, c.to) + "up\n",
             [&](int poll) {
