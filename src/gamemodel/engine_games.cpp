@@ -50,23 +50,23 @@ constexpr char kFairPlay[] = "No engine help in a game you play on the server.";
 
 // The analysis of one board half.
 struct ANALYSIS {
-    int on;                        // switched on
-    ENGINE engine;                 // its engine
-    GAME *gp;                      // the game whose position is asked, null when none
-    char position[kUciCommandMax]; // that position as a command ("" none)
-    int searching;                 // the engine has been asked about it
-    uint8_t board[kSquares];       // the position (for the best line's notation)
-    int stm;                       // its side to move
-    int shown_count;               // the engine's info count last shown
-    long long shown_at;            // when a line was last shown
-    int lines;                     // lines shown for the position
+    int on;                                  // switched on
+    ENGINE engine;                           // its engine
+    GAME *gp;                                // the game whose position is asked, null when none
+    char position[kUciCommandMax];           // that position as a command ("" none)
+    int searching;                           // the engine has been asked about it
+    uint8_t board[kSquares];                 // the position (for the best line's notation)
+    int stm;                                 // its side to move
+    int shown_count;                         // the engine's info count last shown
+    long long shown_at;                      // when a line was last shown
+    int lines;                               // lines shown for the position
     char line[kUciLinesMax][kLineBytes + 2]; // the text of each line last shown
-    int unfit;                     // the engine's best move is no move of the position
-    GAME *mark_gp;                 // the game the best move is marked on, null when none
-    int mark_from, mark_to;        // the marked squares
-    long long marked_at;           // when they were last looked at
-    int announced;                 // the engine's name has been shown
-    int notes_seen;                // the engine's own lines dealt with
+    int unfit;                               // the engine's best move is no move of the position
+    GAME *mark_gp;                           // the game the best move is marked on, null when none
+    int mark_from, mark_to;                  // the marked squares
+    long long marked_at;                     // when they were last looked at
+    int announced;                           // the engine's name has been shown
+    int notes_seen;                          // the engine's own lines dealt with
 };
 ANALYSIS analysis[kHalves];
 
@@ -139,8 +139,7 @@ void ShowNotes(const ENGINE &e, int &seen, const char *who, bool failed) {
 // Starts an engine with the settings of engine.cfg; false with the reason shown.
 bool StartEngine(ENGINE *e, const char *who, ENGINE_SETUP *s) {
     ReadEngineSetup(s);
-    if (EngineStart(e, s->command, s->options, s->option_count, s->timeout_ms, s->ranks,
-                    s->lines))
+    if (EngineStart(e, s->command, s->options, s->option_count, s->timeout_ms, s->ranks, s->lines))
         return true;
     ArgHis(12, "%s: %s", who, e->error);
     if (std::strcmp(s->command, kDefaultEngine) == 0 && std::strstr(e->error, "not found"))
@@ -269,15 +268,6 @@ void ShowAnalysisLine(int h, int k, const char *text) {
     std::snprintf(a.line[k], sizeof a.line[k], "%s", text);
 }
 
-// True when the move from f to t is one side stm may make in board.
-bool LegalIn(const uint8_t *board, int stm, int f, int t) {
-    NODE list[kMaxNode];
-    const int n = LegalMoves(board, stm, list);
-    for (int i = 0; i < n; i++)
-        if (list[i].mv.f_pos == f && list[i].mv.t_pos == t) return true;
-    return false;
-}
-
 // Shows the exact lines the engine gave so far (each beside a bound given since), or says the
 // engine does not fit the position when its best move is no move of it.
 void ShowInfo(int h) {
@@ -288,7 +278,7 @@ void ShowInfo(int h) {
     const UCI_INFO &best = e.lines[0];
     a.shown_at = EngineClock();
     a.lines++;
-    if (best.pv_count > 0 && !LegalIn(a.board, a.stm, best.pv[0][0], best.pv[0][1])) {
+    if (best.pv_count > 0 && !IsLegalMove(a.board, a.stm, best.pv[0][0], best.pv[0][1])) {
         if (a.unfit) return;
         a.unfit = 1;
         EraseMarks(h);
@@ -303,7 +293,8 @@ void ShowInfo(int h) {
     a.unfit = 0;
     for (int k = 0; k < e.line_count; k++) {
         const UCI_INFO &info = e.lines[k];
-        if (k > 0 && info.pv_count > 0 && !LegalIn(a.board, a.stm, info.pv[0][0], info.pv[0][1]))
+        if (k > 0 && info.pv_count > 0 &&
+            !IsLegalMove(a.board, a.stm, info.pv[0][0], info.pv[0][1]))
             continue;
         char prefix[16], text[kLineBytes + 2];
         if (e.multipv > 1)
@@ -433,7 +424,7 @@ void StopComputer(int b, bool say) {
 
 // Writes the end of a game against the computer as its result, and says it.
 void EndGame(GAME *gp, const char *result) {
-    std::snprintf(gp->result, sizeof gp->result, "%s", result);
+    std::snprintf(gp->result, sizeof gp->result, "%.*s", (int)sizeof gp->result - 1, result);
     gp->change = 1;
     ArgHis(kAnalysisColour, "Game %d: %s", -gp->game, result);
 }
@@ -511,8 +502,9 @@ void ServeComputer(int b) {
         if (e.best == 1) {
             char text[8];
             UciMoveText(e.best_from, e.best_to, text, e.rank_base);
-            ArgHis(12, "Game %d: the engine does not fit the position: its move %s is not legal "
-                       "here.",
+            ArgHis(12,
+                   "Game %d: the engine does not fit the position: its move %s is not legal "
+                   "here.",
                    -gp->game, text);
         } else {
             ArgHis(12, "Game %d: the engine gave no move it could make.", -gp->game);
@@ -623,6 +615,14 @@ int LegalMoves(const uint8_t *board, int stm, NODE *list) {
     }
     sta = saved;
     return n;
+}
+
+int IsLegalMove(const uint8_t *board, int stm, int from, int to) {
+    NODE list[kMaxNode];
+    const int n = LegalMoves(board, stm, list);
+    for (int i = 0; i < n; i++)
+        if (list[i].mv.f_pos == from && list[i].mv.t_pos == to) return 1;
+    return 0;
 }
 
 int InCheck(const uint8_t *board, int stm) {

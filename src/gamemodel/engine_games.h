@@ -63,6 +63,8 @@ void AnalysisText(const char *prefix, const UCI_INFO &info, const UCI_INFO *boun
                   const uint8_t *board, int stm, char *out);
 // The score of info from red's side: "+35", "-M2", "?" without a score (16 bytes).
 void ScoreText(const UCI_INFO &info, int stm, char *out);
+// 1 when the move from, to is one side stm may make in board.
+int IsLegalMove(const uint8_t *board, int stm, int from, int to);
 // 1 when side stm's king in board can be taken by the other side (stm is in check).
 int InCheck(const uint8_t *board, int stm);
 // The legal moves of side stm in board into list (kMaxNode entries): the count, -1 when the

@@ -195,8 +195,8 @@ void SendOptions(ENGINE *e) {
 
 // True for the first words of the lines an engine sends in the protocol.
 bool ProtocolWord(const char *w, int n) {
-    for (const char *word : {"id", "uciok", "readyok", "bestmove", "copyprotection",
-                             "registration", "info", "option"})
+    for (const char *word :
+         {"id", "uciok", "readyok", "bestmove", "copyprotection", "registration", "info", "option"})
         if (Is(w, n, word)) return true;
     return false;
 }

@@ -74,36 +74,36 @@ constexpr int kUciOptionsMax = 8; // options of the settings sent to an engine
 // of the current search.
 struct ENGINE {
     plat::ChildProcess child;
-    int state;                          // UciState
-    int timeout_ms;                     // how long an answer may take
-    char name[kUciNameMax];             // "id name", printable ASCII only
-    int variant_option;                 // the engine offers UCI_Variant
-    int variant_xiangqi;                // ... with xiangqi among its values
-    int multipv_option;                 // the engine offers MultiPV
-    int ranks_setting = -1;             // ranks counted from 0 or 1 as set, -1 by the engine
-    int rank_base = 1;                  // ranks of its moves counted from 0 or 1
-    int multipv = 1;                    // best lines asked for (1..kUciLinesMax)
-    char line[kUciLineMax];             // the line being assembled
-    int line_len;                       // its bytes
-    int line_dropped;                   // the line is too long: dropped up to its end
-    int searches;                       // "go" commands written
-    int answered;                       // "bestmove" lines read (one per go, in order)
-    int stopped;                        // the current search has been told to stop
-    char pending[kUciCommandMax];       // position and go to write once the engine is ready
-    int pending_len;                    // its bytes (0 none)
-    int pending_limit;                  // its time limit in ms (0 none)
-    UCI_OPTION options[kUciOptionsMax]; // sent after the handshake
-    int option_count;                   // how many
-    long long last_output;              // time of the last line read (ms)
-    long long ping_deadline;            // a readyok is due by then (0 none asked)
-    long long answer_deadline;          // the next bestmove is due by then (0 none)
-    long long search_due;               // the current search's own limit ends then (0 none)
-    long long deadline;                 // the handshake's answer is due by then
-    UCI_INFO info;                      // the latest exact best line of the current search
-    UCI_INFO lines[kUciLinesMax];       // the latest exact line of each MultiPV rank
-    UCI_INFO bounds[kUciLinesMax];      // a bound given after that line (score_kind 0 none)
-    int line_count;                     // ranks with an exact line
-    int info_count;                     // info lines taken for the current search
+    int state;                              // UciState
+    int timeout_ms;                         // how long an answer may take
+    char name[kUciNameMax];                 // "id name", printable ASCII only
+    int variant_option;                     // the engine offers UCI_Variant
+    int variant_xiangqi;                    // ... with xiangqi among its values
+    int multipv_option;                     // the engine offers MultiPV
+    int ranks_setting = -1;                 // ranks counted from 0 or 1 as set, -1 by the engine
+    int rank_base = 1;                      // ranks of its moves counted from 0 or 1
+    int multipv = 1;                        // best lines asked for (1..kUciLinesMax)
+    char line[kUciLineMax];                 // the line being assembled
+    int line_len;                           // its bytes
+    int line_dropped;                       // the line is too long: dropped up to its end
+    int searches;                           // "go" commands written
+    int answered;                           // "bestmove" lines read (one per go, in order)
+    int stopped;                            // the current search has been told to stop
+    char pending[kUciCommandMax];           // position and go to write once the engine is ready
+    int pending_len;                        // its bytes (0 none)
+    int pending_limit;                      // its time limit in ms (0 none)
+    UCI_OPTION options[kUciOptionsMax];     // sent after the handshake
+    int option_count;                       // how many
+    long long last_output;                  // time of the last line read (ms)
+    long long ping_deadline;                // a readyok is due by then (0 none asked)
+    long long answer_deadline;              // the next bestmove is due by then (0 none)
+    long long search_due;                   // the current search's own limit ends then (0 none)
+    long long deadline;                     // the handshake's answer is due by then
+    UCI_INFO info;                          // the latest exact best line of the current search
+    UCI_INFO lines[kUciLinesMax];           // the latest exact line of each MultiPV rank
+    UCI_INFO bounds[kUciLinesMax];          // a bound given after that line (score_kind 0 none)
+    int line_count;                         // ranks with an exact line
+    int info_count;                         // info lines taken for the current search
     char notes[kUciNotesKept][kUciNoteMax]; // the engine's own last lines (a ring)
     uint8_t note_quiet[kUciNotesKept];      // ... that are shown only when it fails
     int note_total;                         // its own lines kept so far

@@ -83,9 +83,8 @@ TEST_F(EngineGames, TheAnalysisFollowsTheStepsAndTheScoreIsRedsView) {
     ASSERT_TRUE(ServeUntil([&] { return MarkPixels() > 0; }, 5));
     ForwardMove(gp, MoveOf(gp, "H2-E2"), 0); // the user's move
     // Black to move: the engine's +15 is black's, -15 for red; black's horse is marked.
-    ASSERT_TRUE(ServeUntil([&] { return Newest() == "R d2 0.0s 1kn/s -15 " + kHorse87 + " " +
-                                            kHorse28; },
-                           5))
+    ASSERT_TRUE(ServeUntil(
+        [&] { return Newest() == "R d2 0.0s 1kn/s -15 " + kHorse87 + " " + kHorse28; }, 5))
         << Newest();
     EXPECT_GT(MarkedCorner(gp, 7), 0);
     EXPECT_EQ(MarkedCorner(gp, 70), 0);
@@ -94,7 +93,8 @@ TEST_F(EngineGames, TheAnalysisFollowsTheStepsAndTheScoreIsRedsView) {
         << EngineLog();
     // Stepping back: the start position is asked about again.
     BackwardMove(gp, -1);
-    ASSERT_TRUE(ServeUntil([&] { return Newest().rfind("R d2 0.0s 1kn/s +15 ", 0) == 0; }, 5)) << Newest();
+    ASSERT_TRUE(ServeUntil([&] { return Newest().rfind("R d2 0.0s 1kn/s +15 ", 0) == 0; }, 5))
+        << Newest();
     EXPECT_NE(EngineLog().find(" moves h3e3\ngo infinite\nstop\n" + kStart + "\ngo infinite\n"),
               std::string::npos);
     // Another line in between: the next analysis line is a new one.
@@ -159,7 +159,11 @@ TEST_F(EngineGames, BothHalvesAndTheHalfFollowsItsGame) {
     SetAnalysis(0, 1);
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil(
-        [] { return HistoryCount("L d2 0.0s 1kn/s -15") == 1 && HistoryCount("R d2 0.0s 1kn/s +15") == 1; }, 5));
+        [] {
+            return HistoryCount("L d2 0.0s 1kn/s -15") == 1 &&
+                   HistoryCount("R d2 0.0s 1kn/s +15") == 1;
+        },
+        5));
     // Each half keeps one line at the bottom, redrawn in place.
     EXPECT_EQ(HistoryCount("L d"), 1);
     EXPECT_EQ(HistoryCount("R d"), 1);
@@ -446,9 +450,8 @@ TEST_F(EngineGames, ANativeEngineCountsRanksFromZero) {
     UseFakeEngine("native", "movetime = 50\n", "h2e2 h9g7|h9g7|h0g2");
     GAME *gp = OpenLocalGame();
     SetAnalysis(1, 1);
-    ASSERT_TRUE(ServeUntil([&] { return Newest() == "R d2 0.0s 1kn/s +15 " + kCannon25 + " " +
-                                            kHorse87; },
-                           5))
+    ASSERT_TRUE(ServeUntil(
+        [&] { return Newest() == "R d2 0.0s 1kn/s +15 " + kCannon25 + " " + kHorse87; }, 5))
         << Newest();
     EXPECT_EQ(EngineLog().find("UCI_Variant"), std::string::npos);
     SetAnalysis(1, 0);
@@ -532,9 +535,8 @@ TEST_F(EngineGames, AGameAgainstTheComputerEndsWithItsResult) {
         ASSERT_NE(gp, nullptr);
         ASSERT_EQ(SetComputer(gp, c.computer), 1);
         if (c.computer == kBlack) ForwardMove(gp, MoveOf(gp, "A7-E7"), 0);
-        ASSERT_TRUE(ServeUntil([&] { return gp->hand_no == 1 && std::strcmp(gp->result,
-                                                                            "Unknown") != 0; },
-                               5))
+        ASSERT_TRUE(ServeUntil(
+            [&] { return gp->hand_no == 1 && std::strcmp(gp->result, "Unknown") != 0; }, 5))
             << c.computer << " " << Newest();
         EXPECT_STREQ(gp->result, "Red wins: Black checkmated.");
         EXPECT_EQ(Newest(), "Game 1: Red wins: Black checkmated.");
@@ -546,8 +548,7 @@ TEST_F(EngineGames, AGameAgainstTheComputerEndsWithItsResult) {
     UseFakeEngine("normal", "movetime = 50\n", "a1a2");
     GAME *gp = OpenFenGame("3k5/4R4/9/9/9/9/9/9/9/R3K4 w - - 0 1");
     ASSERT_EQ(SetComputer(gp, kRed), 1);
-    ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 5))
-        << Newest();
+    ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 5)) << Newest();
     EXPECT_STREQ(gp->result, "Red wins: Black stalemated.");
     SetComputer(gp, -1);
 }

@@ -30,63 +30,43 @@ constexpr const char *kStartFen =
     "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 TEST(UciCoordinates, SquaresAndMovesBothWays) {
+    // Ranks 1..10 (engines of many games) or 0..9 (native xiangqi engines: the central cannon
+    // is h2e2).
     struct Case {
         const char *text;
-        int used, square;
+        int base, used, square;
     } cases[] = {
-        {"a10", 3, 0},    {"i10", 3, 8}, {"e1", 2, 85}, {"i1", 2, 89}, {"h3", 2, 70},
-        {"a1a10", 2, 81}, {"j1", 0, -1}, {"a0", 0, -1}, {"A1", 0, -1}, {"a", 0, -1},
+        {"a10", 1, 3, 0}, {"i10", 1, 3, 8},    {"e1", 1, 2, 85},  {"i1", 1, 2, 89},
+        {"h3", 1, 2, 70}, {"a1a10", 1, 2, 81}, {"j1", 1, 0, -1},  {"a0", 1, 0, -1},
+        {"A1", 1, 0, -1}, {"a", 1, 0, -1},     {"a9", 0, 2, 0},   {"i9", 0, 2, 8},
+        {"e0", 0, 2, 85}, {"h2", 0, 2, 70},    {"a10", 0, 2, 72}, {"j0", 0, 0, -1},
     };
     for (const Case &c : cases) {
         int s = -1;
-        EXPECT_EQ(UciSquare(c.text, (int)std::strlen(c.text), &s), c.used) << c.text;
+        EXPECT_EQ(UciSquare(c.text, (int)std::strlen(c.text), &s, c.base), c.used) << c.text;
         if (c.used) {
             EXPECT_EQ(s, c.square) << c.text;
         }
     }
-    // Every pair of squares goes to text and back.
-    for (int f = 0; f < kSquares; f++)
-        for (int t = 0; t < kSquares; t++) {
-            if (f == t) continue;
-            char text[8];
-            UciMoveText(f, t, text);
-            int a = -1, b = -1;
-            ASSERT_EQ(ParseUciMove(text, (int)std::strlen(text), &a, &b), 1) << text;
-            ASSERT_EQ(a, f);
-            ASSERT_EQ(b, t);
-        }
+    // Every pair of squares goes to text and back, either way of counting.
+    for (int base : {0, 1})
+        for (int f = 0; f < kSquares; f++)
+            for (int t = 0; t < kSquares; t++) {
+                if (f == t) continue;
+                char text[8];
+                UciMoveText(f, t, text, base);
+                if (base == 0) {
+                    ASSERT_EQ(std::strlen(text), 4u) << text;
+                }
+                int a = -1, b = -1;
+                ASSERT_EQ(ParseUciMove(text, (int)std::strlen(text), &a, &b, base), 1) << text;
+                ASSERT_EQ(a, f);
+                ASSERT_EQ(b, t);
+            }
     for (const char *bad : {"a1a1", "h3e3q", "a11e1", "h3", "h3e", "", "e1e0"}) {
         int a, b;
         EXPECT_EQ(ParseUciMove(bad, (int)std::strlen(bad), &a, &b), 0) << bad;
     }
-}
-
-TEST(UciCoordinates, RanksCountedFromZero) {
-    // Native xiangqi engines: a0..i9, the central cannon h2e2.
-    struct Case {
-        const char *text;
-        int used, square;
-    } cases[] = {
-        {"a9", 2, 0}, {"i9", 2, 8}, {"e0", 2, 85}, {"h2", 2, 70}, {"a10", 2, 72}, {"j0", 0, -1},
-    };
-    for (const Case &c : cases) {
-        int s = -1;
-        EXPECT_EQ(UciSquare(c.text, (int)std::strlen(c.text), &s, 0), c.used) << c.text;
-        if (c.used) {
-            EXPECT_EQ(s, c.square) << c.text;
-        }
-    }
-    for (int f = 0; f < kSquares; f++)
-        for (int t = 0; t < kSquares; t++) {
-            if (f == t) continue;
-            char text[8];
-            UciMoveText(f, t, text, 0);
-            ASSERT_EQ(std::strlen(text), 4u) << text;
-            int a = -1, b = -1;
-            ASSERT_EQ(ParseUciMove(text, 4, &a, &b, 0), 1) << text;
-            ASSERT_EQ(a, f);
-            ASSERT_EQ(b, t);
-        }
     int from, to;
     EXPECT_EQ(ParseUciBestMove("bestmove h2e2 ponder h9g7", &from, &to, 0), 1);
     EXPECT_EQ(from, 70);

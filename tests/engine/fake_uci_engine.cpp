@@ -5,15 +5,15 @@
 //
 // MODE: normal, no-variant (offers no UCI_Variant), no-xiangqi (its UCI_Variant lacks
 // xiangqi), native (a native xiangqi engine: no UCI_Variant, ranks 0-9, default lines
-// h2e2 h9g7|h9g7 h0g2), silent (never answers), garbage (answers with garbage, never "uciok"), bad-search
-// (garbage info lines, then an illegal bestmove), crash-on-go (exit status 3), abort-on-go
-// (SIGABRT), hang-on-go (stops reading and answering), flood (endless info lines during a
-// search), bounds (bound lines between its exact ones), complain (refuses options it does not
+// h2e2 h9g7|h9g7 h0g2), silent (never answers), garbage (answers with garbage, never "uciok"),
+// bad-search (garbage info lines, then an illegal bestmove), crash-on-go (exit status 3),
+// abort-on-go (SIGABRT), hang-on-go (stops reading and answering), flood (endless info lines during
+// a search), bounds (bound lines between its exact ones), complain (refuses options it does not
 // know, talks on its standard error, and at a search says its last words there and exits with
 // status 4). LOG: the file the received lines are appended to. PV: the moves of its info line;
 // the first is its best move (default h3e3 h10g8|h10g8 h1g3). Lines separated by '|' are the
-// lines of the positions with 0, 1, 2, ... moves (the last one for longer games). With MultiPV set to N it
-// gives N lines, line k scored k - 1 centipawns below the first.
+// lines of the positions with 0, 1, 2, ... moves (the last one for longer games). With MultiPV set
+// to N it gives N lines, line k scored k - 1 centipawns below the first.
 #include <unistd.h>
 
 #include <csignal>
