@@ -189,6 +189,16 @@ TEST_F(XqbookTest, PrintsAGame) {
     // Without a file: the port of the settings.
     EXPECT_EQ(Xqbook(dir_, "print 0 0").code, 0);
     EXPECT_GT(ReadFile(dir_ + "/lpt1.prn").size(), 1000u);
+    // A settings file of another length is read as the client reads it: set aside, with the
+    // defaults used and stored.
+    WriteFile(dir_ + "/setup.dat", std::string(400, '\1'));
+    Outcome odd = Xqbook(dir_, "print 0 0 --out odd.prn");
+    EXPECT_EQ(odd.code, 0) << odd.err;
+    EXPECT_NE(odd.out.find("setup.dat is damaged (400 bytes, not 362): it is kept as setup.d01"),
+              std::string::npos)
+        << odd.out;
+    EXPECT_EQ(ReadFile(dir_ + "/setup.d01"), std::string(400, '\1'));
+    EXPECT_EQ(ReadFile(dir_ + "/setup.dat").size(), 362u);
     for (const char *bad : {"print 0", "print 0 9", "print 0 0 --printer ibm",
                             "print 0 0 --pdf a --png b", "print 0 0 --colour"}) {
         SCOPED_TRACE(bad);
