@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -206,6 +208,42 @@ TEST_F(XqbookTest, PrintsAGame) {
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err.rfind("xqbook: ", 0), 0u) << r.err;
     }
+}
+
+// print --out writes where the name leads: a regular file anew, and through a link, into a
+// device or into a FIFO, none of which is removed or replaced.
+TEST_F(XqbookTest, PrintOutKeepsTheDestinationWhatItIs) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt").code, 0);
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", dir_ + "/font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/board40.40", dir_ + "/board40.40");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/plain.prn").code, 0);
+    const std::string job = ReadFile(root_ + "/plain.prn");
+    ASSERT_GT(job.size(), 1000u);
+    // A regular file is written anew, not added to.
+    WriteFile(root_ + "/old.prn", std::string(5000, 'x'));
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/old.prn").code, 0);
+    EXPECT_EQ(ReadFile(root_ + "/old.prn"), job);
+    // A link stays a link, its file holds the job.
+    fs::create_symlink(root_ + "/target.prn", root_ + "/link.prn");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/link.prn").code, 0);
+    EXPECT_TRUE(fs::is_symlink(root_ + "/link.prn"));
+    EXPECT_EQ(ReadFile(root_ + "/target.prn"), job);
+    // A device node of the null device stays one.
+    if (mknod((root_ + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/null");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_character_file(root_ + "/null"));
+    }
+    // A FIFO stays one, and its reader gets the job.
+    ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0666), 0);
+    const std::string reader = "cat '" + root_ + "/fifo' > '" + root_ + "/read.prn' &";
+    ASSERT_EQ(std::system(reader.c_str()), 0);
+    Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/fifo");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_fifo(root_ + "/fifo"));
+    for (int i = 0; i < 200 && ReadFile(root_ + "/read.prn").size() < job.size(); i++)
+        usleep(10000);
+    EXPECT_EQ(ReadFile(root_ + "/read.prn"), job);
 }
 
 } // namespace
