@@ -148,15 +148,20 @@ bool StartTree(ImportedGame *g, std::string *why) {
     return true;
 }
 
+int NodeMoves(const ImportedGame &g, int node, uint8_t board[kSquares], NODE *list) {
+    const ImportNode &at = g.tree[(size_t)node];
+    std::memcpy(board, at.board, kSquares);
+    sta = board;
+    FillPosit();
+    return LegalMoves(list, at.side);
+}
+
 int AddTreeMove(ImportedGame *g, int parent, int from, int to) {
     if (from < 0 || from >= kSquares || to < 0 || to >= kSquares) return -1;
     const ImportNode &at = g->tree[(size_t)parent];
     uint8_t board[kSquares];
-    std::memcpy(board, at.board, kSquares);
-    sta = board;
-    FillPosit();
     NODE list[kMaxNode];
-    const int n = LegalMoves(list, at.side);
+    const int n = NodeMoves(*g, parent, board, list);
     bool legal = false;
     for (int i = 0; i < n && !legal; i++) legal = list[i].mv.f_pos == from && list[i].mv.t_pos == to;
     if (!legal) return -1;

@@ -9,6 +9,7 @@
 
 #include "gamelibrary/import_text.h"
 #include "gamemodel/board_tables.h"
+#include "gamemodel/legal.h"
 
 // One move of the tree (the root, node 0, is the start).
 struct ImportNode {
@@ -41,6 +42,9 @@ struct ImportedText {
 // Sets up the tree's root from the FEN tag (the initial position without one); false with
 // why when the FEN is no position.
 bool StartTree(ImportedGame *g, std::string *why);
+// The legal moves from node's position into list (kMaxNode entries), its board copied into
+// board (the move generator's position); their number.
+int NodeMoves(const ImportedGame &g, int node, uint8_t board[kSquares], NODE *list);
 // The node after the legal move from -> to (squares) from node parent, added as its last
 // child; -1 when the move is not legal there.
 int AddTreeMove(ImportedGame *g, int parent, int from, int to);

@@ -477,13 +477,9 @@ void PgnReader::ReadTags(Tags *tags) {
 }
 
 int PgnReader::Resolve(ImportedGame *g, int parent, const std::string &token) {
-    const ImportNode &from = g->tree[(size_t)parent];
     uint8_t board[kSquares];
-    std::memcpy(board, from.board, kSquares);
-    sta = board;
-    FillPosit();
     NODE list[kMaxNode];
-    const int n = LegalMoves(list, from.side);
+    const int n = NodeMoves(*g, parent, board, list);
     std::vector<MOVE> found;
     const std::string t = NarrowWide(token);
     Notation want;
