@@ -75,13 +75,17 @@ void StoreAll(const std::string &path, const std::vector<ImportedText> &games, I
 
 } // namespace
 
-void BeginImport() {
+int BeginImport() {
+    if (!LockBooks(true)) return 0;
     index_deferred = 1;
+    return 1;
 }
 
 int EndImport() {
     index_deferred = 0;
-    return FlushIndex();
+    const int written = FlushIndex();
+    UnlockBooks();
+    return written;
 }
 
 ImportResult ImportFile(const std::string &path) {
