@@ -643,6 +643,19 @@ ExplorerStats ExplorerQuery(uint64_t key, bool with_games) {
     return st;
 }
 
+ExplorerLine ExplorerMoveCounts(const uint8_t board[90], int red_to_move, uint16_t move) {
+    const ExplorerStats st = ExplorerQuery(PositionKey(board, red_to_move), false);
+    for (const ExplorerLine &l : st.moves)
+        if (l.move == move) return l;
+    ExplorerLine none;
+    none.move = move;
+    return none;
+}
+
+int ExplorerPercent(uint32_t n, uint32_t all) {
+    return all ? (int)(((uint64_t)n * 100 + all / 2) / all) : 0;
+}
+
 std::vector<std::string> ExplorerCheck() {
     std::vector<std::string> out;
     for (unsigned b : Books()) {
@@ -660,7 +673,7 @@ std::vector<ExplorerRow> ExplorerRowsOf(const GAME *gp) {
     std::vector<ExplorerRow> rows;
     if (!gp) return rows;
     const ExplorerStats st = ExplorerQuery(PositionKey(gp->state, SideToMove(gp)), false);
-    auto pct = [](uint32_t n, uint32_t of) { return of ? (int)((n * 100 + of / 2) / of) : 0; };
+    auto pct = ExplorerPercent;
     char line[96];
     for (const ExplorerLine &l : st.moves) {
         const int f = l.move / 90, t = l.move % 90;

@@ -62,6 +62,11 @@ ExplorerStats ExplorerQuery(uint64_t key, bool with_games);
 // always); false with why when the book can not be read or the file not written. made tells
 // whether a file was written.
 bool ExplorerUpdateBook(unsigned b, bool force, bool *made, std::string *why);
+// The counts of one move from a position (games 0 when none played it).
+ExplorerLine ExplorerMoveCounts(const uint8_t board[90], int red_to_move, uint16_t move);
+// A count in per cent of all (0 when all is 0), rounded.
+int ExplorerPercent(uint32_t n, uint32_t all);
+
 // Removes the index file of book b (its book is gone).
 void ExplorerForgetBook(unsigned b);
 // After a program changed books: once the explorer is in use (its directory is there), every

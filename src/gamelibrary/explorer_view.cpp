@@ -23,10 +23,6 @@ namespace {
 constexpr size_t kMostLines = 20; // moves listed at most, the most played first
 constexpr int kZaduvMarks = 50;   // entries whose opening-book mark a changed book game loses
 
-int Percent(uint32_t n, uint32_t of) {
-    return of ? (int)((n * 100 + of / 2) / of) : 0;
-}
-
 } // namespace
 
 void ListExplorer(GAME *gp) {
@@ -42,7 +38,7 @@ void ListExplorer(GAME *gp) {
         // The columns of the move lines below, and the position's own counts.
         ArgHis(11, "%sExplorer  move   games   red  draw black", indent);
         ArgHis(15, "%s          all   %6u %4d%% %4d%% %4d%%", indent, p.games,
-               Percent(p.red, p.games), Percent(p.draw, p.games), Percent(p.black, p.games));
+               ExplorerPercent(p.red, p.games), ExplorerPercent(p.draw, p.games), ExplorerPercent(p.black, p.games));
     }
     for (size_t i = 0; i < st.moves.size() && i < kMostLines; i++) {
         const ExplorerLine &l = st.moves[i];
@@ -53,9 +49,9 @@ void ListExplorer(GAME *gp) {
         e.hand_no = gp->hand_no;
         e.move = MOVE{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t};
         e.games = l.games;
-        e.red = (uint8_t)Percent(l.red, l.games);
-        e.draw = (uint8_t)Percent(l.draw, l.games);
-        e.black = (uint8_t)Percent(l.black, l.games);
+        e.red = (uint8_t)ExplorerPercent(l.red, l.games);
+        e.draw = (uint8_t)ExplorerPercent(l.draw, l.games);
+        e.black = (uint8_t)ExplorerPercent(l.black, l.games);
         e.abc = (uint8_t)SameFileMark(gp->state, f);
         e.to_right = right ? 1 : 0;
         SCREEN line{};

@@ -11,6 +11,8 @@
 #include "chinesetext/history.h"
 #include "common/child_process.h"
 #include "gamelibrary/explorer_view.h"
+#include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -115,6 +117,27 @@ TEST_F(ExplorerView, ALineOfAnotherPositionIsRefused) {
     ClickExplorerLine(h0g2);
     EXPECT_EQ(gp->hand_no, 1);
     EXPECT_TRUE(Stored("Please click \"List\" again."));
+}
+
+TEST_F(ExplorerView, TheOpeningBooksLinesShowTheCountsOfTheirMoves) {
+    MergeLine({"H2-E2", "H9-G7"}, kRedWins);
+    MergeLine({"H0-G2"}, kBalanced);
+    LoadGB(nullptr, 0);
+    ASSERT_NE(gb_game, nullptr);
+    ListGame(gb_game, 1);
+    std::vector<GB_SCREEN> lines;
+    for (int i = 0; i < kHistoryLines; i++)
+        if (output_history[i].len == kZaduvLine) {
+            GB_SCREEN g;
+            std::memcpy(&g, output_history[i].s, sizeof g);
+            lines.push_back(g);
+        }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].games, 2u); // H2-E2: one red win, one black win
+    EXPECT_EQ(lines[0].red, 50);
+    EXPECT_EQ(lines[0].black, 50);
+    EXPECT_EQ(lines[1].games, 1u); // H0-G2: the draw
+    EXPECT_EQ(lines[1].draw, 100);
 }
 
 } // namespace
