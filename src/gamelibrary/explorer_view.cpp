@@ -17,11 +17,11 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
+#include "gamemodel/user_play.h"
 
 namespace {
 
 constexpr size_t kMostLines = 20; // moves listed at most, the most played first
-constexpr int kZaduvMarks = 50;   // entries whose opening-book mark a changed book game loses
 
 } // namespace
 
@@ -38,7 +38,8 @@ void ListExplorer(GAME *gp) {
         // The columns of the move lines below, and the position's own counts.
         ArgHis(11, "%sExplorer  move   games   red  draw black", indent);
         ArgHis(15, "%s          all   %6u %4d%% %4d%% %4d%%", indent, p.games,
-               ExplorerPercent(p.red, p.games), ExplorerPercent(p.draw, p.games), ExplorerPercent(p.black, p.games));
+               ExplorerPercent(p.red, p.games), ExplorerPercent(p.draw, p.games),
+               ExplorerPercent(p.black, p.games));
     }
     for (size_t i = 0; i < st.moves.size() && i < kMostLines; i++) {
         const ExplorerLine &l = st.moves[i];
@@ -97,15 +98,7 @@ void ClickExplorerLine(const SCREEN *line) {
         Beep();
         return;
     }
-    if (gp->type == 5) {
-        // As a move dropped on the opening book's view: the game becomes a local one.
-        gp->type = 3;
-        gb_game = nullptr;
-        ShowGame(gp);
-        for (int i = 0; i < kZaduvMarks; i++) gp->current_branch_abc[i] &= (int8_t)0xF0;
-        InsertHistory("Please reload Z-Aduv again.", 12);
-    }
-    ForwardMove(gp, e.move, 0);
+    PlayOwnMove(gp, e.move);
     ListExplorer(gp);
 }
 
