@@ -110,10 +110,6 @@ long long FileStamp(const char *path) {
     return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-long ProcessId() {
-    return (long)getpid();
-}
-
 bool WriteAt(FILE *fp, long offset, const void *data, size_t n) {
     const char *p = static_cast<const char *>(data);
     while (n > 0) {
