@@ -1,5 +1,5 @@
 // The least a window client does before it talks to its server: opens an SDL window of the
-// given size, presents one frame through the window surface, connects to 127.0.0.1 PORT and
+// given size, presents one frame through the window surface (without GL), connects to 127.0.0.1 PORT and
 // says so ("x\n"), then waits for the other end to close. bench_window_client times it.
 #include <SDL.h>
 #include <arpa/inet.h>
@@ -12,6 +12,7 @@
 int main(int argc, char **argv) {
     if (argc < 4) return 2;
     const int port = std::atoi(argv[1]), w = std::atoi(argv[2]), h = std::atoi(argv[3]);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the window surface as it is, no GL
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window *window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);

@@ -58,6 +58,7 @@ bool SdlGetClipboard(std::string &utf8); // false without a window
 extern bool pointer_changed;             // the pointer overlay must be drawn again
 extern bool input_arrived;               // an input event was handled since the last idle wait
 extern long presents;                    // times the window was drawn (for tests)
+extern long pumps;                       // times SDL read the display's events (for tests)
 
 // ---- Speaker ----
 
@@ -101,7 +102,7 @@ void PrinterIdle();
 bool WaitSocket(int ms);
 // Waits up to ms for the watched socket, a watched pipe or the display connection display_fd
 // (-1 for none): 1 when the socket or a pipe is readable (or closed), 2 when only the display
-// is, 0 after ms.
+// is (or a signal ended the wait while the display is watched), 0 after ms.
 int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

@@ -1,6 +1,8 @@
 // The SDL2 backend: the window that shows the frame, its keyboard and mouse.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 namespace plat::detail {
 
 long presents = 0;
+long pumps = 0;
 
 namespace {
 
@@ -35,6 +38,13 @@ uint32_t button_mask = 0;         // SDL buttons held
 uint32_t unread_press = 0;        // buttons pressed since the program last read the button state
 uint32_t deferred_release = 0;    // released before their press was read: released at the next read
 KeyTranslator translator;         // key events to BIOS codes
+bool pump_due = true;             // the display may hold events SDL has not read yet
+// Xlib's count of the events it has read already (XEventsQueued, from the library SDL loaded)
+// and its display, null when not on X11.
+int (*x_events_queued)(Display *, int) = nullptr;
+Display *x_display = nullptr;
+Clock::time_point last_pump{};                 // when SDL last read the display
+Clock::time_point last_input{};                // when the last input event came
 std::vector<uint32_t> pixels(kWidth *kHeight); // the frame as shown
 
 // The driver's default graphics pointer, hot spot at the top left: B outline (colour 0),
@@ -322,23 +332,21 @@ bool SdlOpen(std::string &error) {
         error = SDL_GetError();
         return false;
     }
-    // Without a display (SDL's offscreen and dummy drivers) GL would only be drawn in software,
-    // by threads of its own: SDL's software renderer and window surface do the same for less.
-    const char *driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    // The picture is a scaled copy of 640 x 480 pixels, drawn only when it changed: SDL's
+    // software renderer on the window surface does it without GL, its libraries and threads.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The first size: a whole scale that fits the usable area, centred in it below the room
     // of the title bar.
     const SDL_Rect usable = UsableArea();
     const int first = ChooseScale(usable), w = kWidth * first, h = kHeight * first;
     const int x = usable.x + std::max(0, (usable.w - w) / 2);
     const int y = usable.y + kTitleRoom + std::max(0, (usable.h - kTitleRoom - h) / 2);
+    pump_due = true;
     window = SDL_CreateWindow("XQCLIENT", x, y, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window) SDL_SetWindowMinimumSize(window, kWidth, kHeight);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     kWidth, kHeight);
@@ -352,8 +360,15 @@ bool SdlOpen(std::string &error) {
     display_fd = -1;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    x_events_queued = nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         display_fd = ConnectionNumber(info.info.x11.display);
+        x_display = info.info.x11.display;
+        if (void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            x_events_queued =
+                reinterpret_cast<int (*)(Display *, int)>(dlsym(xlib, "XEventsQueued"));
+        if (!x_events_queued) display_fd = -1; // without it the queue is filled at every look
+    }
     SDL_DisplayMode mode;
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
@@ -382,7 +397,30 @@ void SdlClose() {
     renderer = nullptr;
     window = nullptr;
     display_fd = -1;
+    x_events_queued = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Lets SDL read the display's events into its queue, but only when there can be some: the
+// display's socket has data, Xlib holds events it read along with a reply (a drawing, a
+// pointer move), a signal came, or input came less than a second ago (an input method's text
+// comes by another way); and once a second whatever happens (the screen saver kept off, a
+// signal missed). An empty read of the display at every poll would cost a system call each
+// time for nothing. Without the display's socket it always reads.
+void FillQueue() {
+    const auto now = Clock::now();
+    bool due = display_fd < 0 || pump_due || now - last_pump >= std::chrono::seconds(1) ||
+               now - last_input < std::chrono::seconds(1) ||
+               (x_events_queued && x_events_queued(x_display, QueuedAlready) > 0);
+    if (!due) {
+        pollfd p{display_fd, POLLIN, 0};
+        due = poll(&p, 1, 0) > 0;
+    }
+    if (!due) return;
+    SDL_PumpEvents();
+    pumps++;
+    pump_due = false;
+    last_pump = now;
 }
 
 void SdlPump() {
@@ -394,8 +432,10 @@ void SdlPump() {
         deferred_release = 0;
         MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
     }
+    FillQueue();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (e.type >= SDL_KEYDOWN && e.type < SDL_JOYAXISMOTION) last_input = Clock::now();
         switch (e.type) {
         case SDL_QUIT: // closing the window: Ctrl-C
             translator.EndBatch();
@@ -506,7 +546,9 @@ void SdlIdle(int ms) {
         // thread) are looked for at every tick.
         if (display_fd < 0) slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(55));
         int wait = (int)std::ceil(std::chrono::duration<double, std::milli>(slice).count());
-        if (WaitReadable(display_fd, std::max(wait, 1)) == 1) break; // server data
+        const int woken = WaitReadable(display_fd, std::max(wait, 1));
+        if (woken == 1) break;           // server data
+        if (woken == 2) pump_due = true; // the display, or a signal (SDL makes Ctrl-C its event)
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -118,6 +119,45 @@ TEST_F(X11, APointerHeldInARangeHoldsTheCursor) {
     EXPECT_NEAR(gy, y + 2 * 150, 2);
     plat::MouseXRange(0, 639);
     plat::MouseYRange(0, 479);
+}
+
+// Threads of this process.
+int Threads() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+// The window is drawn by SDL's software renderer: no GL, whose drivers bring threads of their own.
+TEST_F(X11, TheWindowIsDrawnWithoutGlOrThreads) {
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    plat::frame_dirty = true;
+    plat::detail::SdlPresent(true);
+    EXPECT_EQ(Threads(), 1);
+}
+
+// An idle window reads the display only when it has something: a second of waiting ticks
+// reads it about once, and a pointer moved on the desktop is still seen at once.
+TEST_F(X11, AnIdleWindowReadsTheDisplayOnlyWhenItHasEvents) {
+    for (int i = 0; i < 25; i++) plat::WaitIdle(plat::MsToNextTick()); // settled
+    const long before = plat::detail::pumps;
+    for (int i = 0; i < 18; i++) plat::WaitIdle(plat::MsToNextTick());
+    EXPECT_LE(plat::detail::pumps - before, 2);
+    int x, y;
+    Origin(x, y);
+    SDL_WarpMouseGlobal(x + 2 * 123, y + 2 * 77);
+    const long t0 = plat::Ticks();
+    int sx = -1, sy = -1;
+    while ((sx != 123 || sy != 77) && plat::Ticks() - t0 < 18) {
+        plat::WaitIdle(plat::MsToNextTick());
+        plat::MouseState(&sx, &sy);
+    }
+    EXPECT_EQ(sx, 123);
+    EXPECT_EQ(sy, 77);
+    EXPECT_LE(plat::Ticks() - t0, 2); // within a tick or two, not at the once-a-second look
 }
 
 } // namespace
