@@ -24,3 +24,7 @@ int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
 // "analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]" (analyse_command.cpp).
 int Analyse(int argc, char **argv);
+
+// "stats [MOVE...] [--fen FEN] [--games]" and "index [--check]" (explorer_commands.cpp).
+int Stats(int argc, char **argv);
+int Index(int argc, char **argv);
