@@ -76,6 +76,16 @@ void Tell(Server &server, Session &s, std::string_view args, std::string &answer
         Line(answer, "tell: " + WithoutMarks(target) + " is not logged in.");
         return;
     }
+    Clock::time_point now = Clock::now();
+    Room room = RoomFor(server, s, *to, now);
+    if (room == Room::Wait) {
+        HoldCommand(s, now);
+        return;
+    }
+    if (room == Room::No) {
+        Line(answer, "tell: " + to->name + " has not read your messages yet: not told.");
+        return;
+    }
     s.last_told = to->name;
     to->last_teller = s.name;
     std::string message = Delivered("#" + s.name + ":: " + std::string(text));
@@ -84,7 +94,7 @@ void Tell(Server &server, Session &s, std::string_view args, std::string &answer
     if (to == &s)
         Line(answer, message);
     else
-        Deliver(*to, message);
+        Deliver(*to, message, &s);
 }
 
 void Shout(Server &server, Session &s, std::string_view args, std::string &answer) {
@@ -93,10 +103,29 @@ void Shout(Server &server, Session &s, std::string_view args, std::string &answe
         Line(answer, "shout: Usage: shout TEXT");
         return;
     }
-    std::string message = Delivered("!" + s.name + " shouts: " + text);
+    // The shout waits while a user who reads at all has not read this user's messages yet;
+    // after the wait it goes to everybody else.
+    Clock::time_point now = Clock::now();
     for (auto &p : server.sessions)
-        if (p.get() != &s) Deliver(*p, message);
+        if (p.get() != &s && p->step == Step::Ready && !p->dead &&
+            RoomFor(server, s, *p, now) == Room::Wait) {
+            HoldCommand(s, now);
+            return;
+        }
+    std::string message = Delivered("!" + s.name + " shouts: " + text);
+    size_t missed = 0;
+    for (auto &p : server.sessions) {
+        if (p.get() == &s || p->step != Step::Ready || p->dead) continue;
+        if (RoomFor(server, s, *p, now) == Room::Yes)
+            Deliver(*p, message, &s);
+        else
+            missed++;
+    }
     Line(answer, message);
+    if (missed)
+        Line(answer, "shout: " + std::to_string(missed) +
+                         (missed == 1 ? " user has" : " users have") +
+                         " not read your messages yet and did not get this one.");
 }
 
 void Set(Server &, Session &s, std::string_view args, std::string &answer) {
@@ -232,6 +261,10 @@ void RunCommand(Server &server, Session &s, std::string_view line) {
         } else if (c) {
             c->run(server, s, args, answer);
             if (s.step == Step::Closing) return;
+            if (s.hold != Hold::None) { // runs again once the recipient has read
+                s.held_line = std::string(line);
+                return;
+            }
         } else if (!ambiguous.empty()) {
             Line(answer, "Ambiguous command: " + shown + " (" + ambiguous + ").");
         } else {
@@ -240,4 +273,5 @@ void RunCommand(Server &server, Session &s, std::string_view line) {
     }
     answer.append(kPrompt);
     Send(s, answer);
+    s.held_since = {};
 }
