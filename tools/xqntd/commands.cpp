@@ -76,16 +76,7 @@ void Tell(Server &server, Session &s, std::string_view args, std::string &answer
         Line(answer, "tell: " + WithoutMarks(target) + " is not logged in.");
         return;
     }
-    Clock::time_point now = Clock::now();
-    Room room = RoomFor(server, s, *to, now);
-    if (room == Room::Wait) {
-        HoldCommand(s, now);
-        return;
-    }
-    if (room == Room::No) {
-        Line(answer, "tell: " + to->name + " has not read your messages yet: not told.");
-        return;
-    }
+    if (!MayMessage(server, s, *to, "tell", "not told.", answer)) return;
     s.last_told = to->name;
     to->last_teller = s.name;
     std::string message = Delivered("#" + s.name + ":: " + std::string(text));

@@ -188,16 +188,7 @@ void Match(Server &server, Session &s, std::string_view args, std::string &answe
         Say(answer, "match: " + to->name + " is playing game " + std::to_string(g->number) + ".");
         return;
     }
-    Clock::time_point now = Clock::now();
-    Room room = RoomFor(server, s, *to, now);
-    if (room == Room::Wait) {
-        HoldCommand(s, now);
-        return;
-    }
-    if (room == Room::No) {
-        Say(answer, "match: " + to->name + " has not read your messages yet: no offer sent.");
-        return;
-    }
+    if (!MayMessage(server, s, *to, "match", "no offer sent.", answer)) return;
     GameTable &t = Games(server);
     MatchOffer offer{&s, to, int(minutes), int(increment), 0};
     std::string terms;
@@ -338,16 +329,7 @@ void Takeback(Server &server, Session &s, std::string_view args, std::string &an
             "takeback: The move list has room for " + std::to_string(room) + " more events.");
         return;
     }
-    Room reader = RoomFor(server, s, *other, now);
-    if (reader == Room::Wait) {
-        HoldCommand(s, now);
-        return;
-    }
-    if (reader == Room::No) {
-        Say(answer,
-            "takeback: " + other->name + " has not read your messages yet: no request sent.");
-        return;
-    }
+    if (!MayMessage(server, s, *other, "takeback", "no request sent.", answer)) return;
     g->takeback_by = &s;
     g->takeback_count = int(count);
     DeliverLines(*other,

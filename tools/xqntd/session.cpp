@@ -349,6 +349,21 @@ void HoldCommand(Session &s, Clock::time_point now) {
     s.hold = Hold::Message;
 }
 
+bool MayMessage(const Server &server, Session &from, const Session &to, std::string_view word,
+                std::string_view what, std::string &answer) {
+    Clock::time_point now = Clock::now();
+    Room room = RoomFor(server, from, to, now);
+    if (room == Room::Wait) HoldCommand(from, now);
+    if (room == Room::No)
+        answer.append(word)
+            .append(": ")
+            .append(to.name)
+            .append(" has not read your messages yet: ")
+            .append(what)
+            .append("\r\n");
+    return room == Room::Yes;
+}
+
 void ServeHeld(Server &server, Clock::time_point now, Clock::time_point &next) {
     for (auto &p : server.sessions) {
         Session &s = *p;

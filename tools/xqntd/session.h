@@ -129,6 +129,10 @@ enum class Room { Yes, Wait, No };
 Room RoomFor(const Server &server, const Session &from, const Session &to, Clock::time_point now);
 // Holds the command being run: its line runs again later (RunCommand keeps it).
 void HoldCommand(Session &s, Clock::time_point now);
+// True when from's message may go to to now; otherwise the command is held, or (after the
+// wait) refused with the line "WORD: NAME has not read your messages yet: WHAT".
+bool MayMessage(const Server &server, Session &from, const Session &to, std::string_view word,
+                std::string_view what, std::string &answer);
 // Runs the held work of the connections whose hold may have ended, and the input after it;
 // the next time a hold ends by itself is folded into next.
 void ServeHeld(Server &server, Clock::time_point now, Clock::time_point &next);
