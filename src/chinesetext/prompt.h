@@ -37,7 +37,8 @@ void Cursor(int X, int Y, int xx, int minx, int chg);
 int InputLineBottom(int y);
 // Draws the visible part of the field in yellow (stars while the password is asked).
 void ShowInputText(const char *buf, int max_len);
-// Modal question box: count 0 any key, > 0 Yes/No, < 0 OK/CANCEL with a typed answer.
-int Response(int x, int y, const char *title, int count, int refresh);
+// Modal question box: count 0 any key, > 0 Yes/No, < 0 OK/CANCEL with a typed answer. A note,
+// when given, is a second line under the title (cut to the box's width).
+int Response(int x, int y, const char *title, int count, int refresh, const char *note = nullptr);
 // Asks for a text of at most len characters into buf; 0 when none was given.
 int WaitString(int x, int y, const char *title, char *buf, int len);

@@ -13,12 +13,14 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
+#include "shared/big5_cut.h"
 
 namespace {
 
 constexpr int kBoxWidth = 311;                          // pixels of a question box
 constexpr int kBoxHeight = 101;                         // rows of a question box
 constexpr const char *kScreenFile = "screen.tmp";       // the screen under the open box
+constexpr int kNoteMax = 36;                            // characters of a note that fit
 constexpr unsigned kYesScan = 0x1500, kNoScan = 0x3100; // the Y and N keys
 
 bool box_open = false; // a question box is shown (they do not nest)
@@ -81,7 +83,7 @@ int Ask(int x, int y, int count) {
 
 } // namespace
 
-int Response(int x, int y, const char *title, int count, int refresh) {
+int Response(int x, int y, const char *title, int count, int refresh, const char *note) {
     while (GetInput() != 0) {
     }
     SetFullRange();
@@ -126,6 +128,13 @@ int Response(int x, int y, const char *title, int count, int refresh) {
     rectangle(x + 1, y + 1, x + kBoxWidth - 2, y + kBoxHeight - 2);
     ShowMouse();
     ShowString(x + 10, y + 10, title, 15);
+    if (note && *note) {
+        char cut[kNoteMax + 1];
+        const int n = WholeCharacters(note, (int)std::strlen(note), kNoteMax);
+        std::memcpy(cut, note, (size_t)n);
+        cut[n] = 0;
+        ShowString(x + 10, y + 32, cut, 14);
+    }
 
     answer = Ask(x, y, count);
 

@@ -244,6 +244,9 @@ bool SettlePending(GAME *gp, const char *text) {
 
 // Games whose "Game Over" question waits for the main loop, by record slot.
 GAME *game_over[kMaxGames];
+// The server's word on how each of those games ended ("Game 12: Red has resigned."), shown in
+// the question.
+char game_over_line[kMaxGames][kHeadMax + 1];
 
 // An ended game that stays open: it keeps no live number, so that a new game of the same
 // number cannot change it, and its clocks stop.
@@ -255,13 +258,19 @@ void KeepEnded(GAME *gp) {
     ShowGameStatus(gp, 1);
 }
 
-void GameEnded(GAME *gp, bool adjourned) {
+// how: the text after the players' names in the end line ("Red has resigned.").
+void GameEnded(GAME *gp, bool adjourned, const char *how) {
+    const int number = gp->game;
     if (adjourned || gp->use == 1 || setup.prompt_game_over == 0) {
         FreeGame(gp);
         return;
     }
     KeepEnded(gp);
-    if (!edit_game && gp->board_no >= 0 && gp->board_no < kMaxGames) game_over[gp->board_no] = gp;
+    if (edit_game || gp->board_no < 0 || gp->board_no >= kMaxGames) return;
+    game_over[gp->board_no] = gp;
+    char *line = game_over_line[gp->board_no];
+    std::snprintf(line, sizeof game_over_line[0], "Game %d: %s", number, SkipBlank(how));
+    line[std::strcspn(line, "\r\n")] = 0;
 }
 
 // ---- The name question ----
@@ -379,6 +388,7 @@ void DealGame(char *line) {
     if (!h.Read(c) || !h.numbered) return;
     const char *t;
     int n;
+    const char *how = c.p; // what follows the names
     do {
         if (!c.Next(&t, &n)) return;
     } while (TokenIs(t, n, "Black") || TokenIs(t, n, "Red") || TokenIs(t, n, "has") ||
@@ -404,7 +414,7 @@ void DealGame(char *line) {
     }
     if (TokenIs(t, n, "adjourned.") || TokenIs(t, n, "draw.") || TokenIs(t, n, "resigned.") ||
         TokenIs(t, n, "checkmated.") || TokenIs(t, n, "stalemated.") || TokenIs(t, n, "run"))
-        GameEnded(gp, TokenIs(t, n, "adjourned."));
+        GameEnded(gp, TokenIs(t, n, "adjourned."), how);
 }
 
 void MovesRefreshRestart(char *line) {
@@ -569,7 +579,9 @@ void AskGameOver() {
             FreeGame(gp);
             continue;
         }
-        if (Response(gp->use == 3 ? 0 : 321, 350, "Game Over ! Quit this game ?", 1, 1) && gp->use)
+        if (Response(gp->use == 3 ? 0 : 321, 350, "Game Over ! Quit this game ?", 1, 1,
+                     game_over_line[gp->board_no]) &&
+            gp->use)
             FreeGame(gp);
     }
 }

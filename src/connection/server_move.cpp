@@ -3,7 +3,6 @@
 #include "connection/server_move.h"
 
 #include <cstring>
-#include <vector>
 
 #include "chinesetext/history.h"
 #include "devices/graph.h"
@@ -41,29 +40,19 @@ bool MoveOf(const GAME *gp, const char *text, MOVE *m) {
     return true;
 }
 
-// The piece the user carries over gp's board: lifted off while the board is drawn under it,
-// then put back as it was, over the screen as the drawing left it.
+// The piece the user carries over gp's board: taken off while the board is drawn under it,
+// then drawn again at the pointer over the screen as the drawing left it.
 struct Carried {
     bool on = false;
-    int x = 0, y = 0;
-    std::vector<uint8_t> image; // the floating piece as it was drawn
     void Lift(GAME *gp) {
         on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
         if (!on) return;
-        x = user_x0 - 16;
-        y = user_y0 - 15;
-        image.resize(imagesize(x, y, x + 32, y + 30));
         HideMouse();
-        getimage(x, y, x + 32, y + 30, image.data());
-        putimage(x, y, temp_image, 0);
+        putimage(user_x0 - 16, user_y0 - 15, temp_image, 0);
         ShowMouse();
     }
-    void Drop() {
-        if (!on) return;
-        HideMouse();
-        getimage(x, y, x + 32, y + 30, temp_image);
-        putimage(x, y, image.data(), 0);
-        ShowMouse();
+    void Drop(GAME *gp) {
+        if (on) CarriedBoardRedrawn(gp);
     }
 };
 
@@ -155,7 +144,7 @@ int XQNTMove(GAME *gp, const char *move, int beep) {
     carried.Lift(gp);
     if (!gp->read_game_from_server) ShowTime(gp);
     const int applied = Apply(gp, move, beep);
-    carried.Drop();
+    carried.Drop(gp);
     return applied;
 }
 
@@ -163,7 +152,7 @@ void ShowGameKeepingCarried(GAME *gp) {
     Carried carried;
     carried.Lift(gp);
     ShowGame(gp);
-    carried.Drop();
+    carried.Drop(gp);
 }
 
 int OddsKnight(char *line, GAME *gp, int redraw) {

@@ -146,7 +146,9 @@ bool ServerMove(GAME *gp, MOVE m, bool &was_known) {
     bool inserted = false;
     was_known = known != 0;
     if (known) {
-        InsertHistory("Here is a same move!", 12);
+        // The server's line already holds the move (it comes again after a take-back): a
+        // plain note, not a fault.
+        InsertHistory("Here is a same move!", 7);
         // The shown cursor comes along into the group the known move heads.
         if (same && IsBegin(gp->entry[known - 1])) ChangeBranch(gp, known - 1, 1);
         gp->xqnt_entry_now = (int16_t)(known - 1);
@@ -333,6 +335,9 @@ int ChooseBranch(GAME *gp) {
     if (asc_button) AsciiButton(asc_button, 0);
     pressed = 0;
     SetFullRange();
+    // The press that opened the window is let go first: its release is no pick.
+    while (input_key >= 1 && input_key <= kMouseCodeMax) GetInput();
+    pressed = 0;
     int px = mouse_x, py = mouse_y;
     GetXY(&px, &py);
     const int wx = HalfX(gp) == 0 ? kHalfWidth : 0; // over the other half

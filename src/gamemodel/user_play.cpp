@@ -40,6 +40,9 @@ constexpr int kBottomLimit = 396; //
 constexpr int kOffTop = 82;       // above this row, or below the next, the pointer is off the
 constexpr int kOffBottom = 377;   // board
 constexpr int kZaduvMarks = 50;   // entries whose opening-book mark a changed book game loses
+// Said when a move on the user's turn is not sent because the board shows another position.
+constexpr const char *kNotSent =
+    "Not sent: your board is not at the game's position; Update returns to it";
 
 int old_pos = kOffBoard; // the square the piece came from, 90 for a palette piece
 int turn = kRed;         // side to move
@@ -51,15 +54,6 @@ int saved_x = -1, saved_y = -1;  // top-left of the screen kept in temp_image, -
 uint8_t *origin_image = nullptr; // the cell the piece came from, as it was before the pick-up
 bool origin_kept = false;        // origin_image holds that cell
 bool hold_off = false; // a move ended with a button down: the rest of that press is used up
-
-// The game as the piece was picked up: a change of any of these abandons the move.
-struct Taken {
-    GAME *gp = nullptr;
-    bool right = false; // on the right half
-    int8_t use = 0, color = 0;
-    int16_t entry_now = 0, hand_no = 0;
-    uint8_t state[kSquares] = {};
-} taken;
 
 bool MouseDown() {
     return (input_key >= 1 && input_key <= kMouseCodeMax) || input_key == kInputCancel;
@@ -84,6 +78,32 @@ void CellOf(const GAME *gp, int s, int &k, int &j) {
     j = sc / 9;
 }
 
+// The game as the piece was picked up. The piece stays in hand while moves arrive; the game
+// leaving its half, being turned or freed abandons the move.
+struct Taken {
+    GAME *gp = nullptr;
+    bool right = false; // on the right half
+    int8_t use = 0, color = 0;
+    int16_t entry_now = 0, hand_no = 0;
+    uint8_t state[kSquares] = {};
+} taken;
+
+// True when the game a piece was taken from has moved, been turned or gone since.
+bool TakenChanged() {
+    GAME *gp = taken.gp;
+    if (!gp) return false;
+    GetScreenFlag();
+    if ((taken.right ? rg : lg) != gp) return true;
+    return gp->use != taken.use || gp->color != taken.color;
+}
+
+// True when the position shown has changed since the pick-up (a move arrived meanwhile).
+bool PositionChanged() {
+    const GAME *gp = taken.gp;
+    return gp && (gp->entry_now != taken.entry_now || gp->hand_no != taken.hand_no ||
+                  std::memcmp(gp->state, taken.state, kSquares) != 0);
+}
+
 void Save(int x1, int y1, int x2, int y2) {
     HideMouse();
     getimage(x1, y1, x2, y2, temp_image);
@@ -101,10 +121,16 @@ void Restore() {
     saved_x = saved_y = -1;
 }
 
-// The piece back on the cell (or palette place) it came from, exactly as the cell was.
+// The piece back on the cell (or palette place) it came from, exactly as the cell was; when
+// moves arrived meanwhile, the board as it stands now.
 void PutBack() {
     Restore();
     if (!origin_kept) return;
+    if (PositionChanged() && old_pos < kOffBoard) {
+        DrawGame(taken.gp);
+        origin_kept = false;
+        return;
+    }
     HideMouse();
     putimage(x_old, y_old, origin_image, 0);
     ShowMouse();
@@ -135,16 +161,6 @@ void Take(GAME *gp, bool right) {
     taken.entry_now = gp->entry_now;
     taken.hand_no = gp->hand_no;
     std::memcpy(taken.state, gp->state, kSquares);
-}
-
-// True when the game a piece was taken from has changed, moved or gone since.
-bool TakenChanged() {
-    GAME *gp = taken.gp;
-    if (!gp) return false;
-    GetScreenFlag();
-    if ((taken.right ? rg : lg) != gp) return true;
-    return gp->use != taken.use || gp->color != taken.color || gp->entry_now != taken.entry_now ||
-           gp->hand_no != taken.hand_no || std::memcmp(gp->state, taken.state, kSquares) != 0;
 }
 
 // The move is given up because its game changed: the screen under the piece comes back and
@@ -217,6 +233,11 @@ void Drop(GAME *gp, int x0, int s) {
                prev_key == 1) {
         SendMove(gp, m);
     } else {
+        // A move meant for the server on the user's turn, made on a board stepped away from
+        // the game: kept as analysis, and the user is told at once.
+        if (gp->type == 1 && prev_key == 1 && gp->entry_now != gp->xqnt_entry_now &&
+            SideToMove(gp->black_first, gp->xqnt_no) == gp->play_side)
+            InsertHistory(kNotSent, 12);
         if (gp->type == 5) {
             gp->type = 3;
             gb_game = nullptr;
@@ -411,6 +432,17 @@ void UserPlay() {
         Restore();
         Float(x, y);
     }
+}
+
+void CarriedBoardRedrawn(GAME *gp) {
+    if (!user_pce || user_x0 < 0 || taken.gp != gp) return;
+    if (old_pos < kOffBoard && gp->state[old_pos] == user_pce && gp->use == taken.use) {
+        int k, j;
+        CellOf(gp, old_pos, k, j);
+        DrawCell(x_old, y_old, j, k, 1); // the piece is in hand, not on its cell
+    }
+    turn = SideToMove(gp);
+    Float(user_x0, user_y0);
 }
 
 void CancelUserPlay() {

@@ -19,6 +19,9 @@ extern void (*send_user_move)(GAME *gp, MOVE move);
 void AllocateUserPlay();
 // Action of the board's hot area; also called every poll while a piece is in hand.
 void UserPlay();
+// The board of gp was drawn with the floating piece taken off: its own cell is shown empty
+// again and the piece is drawn at the pointer, as the position now allows it to be put down.
+void CarriedBoardRedrawn(GAME *gp);
 // Abandons a move in progress: the piece goes back, the state is reset (a game freed or changed).
 // Nothing when no move is in progress.
 void CancelUserPlay();

@@ -4,6 +4,7 @@
 // are malformed or name games the client cannot hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -424,10 +425,17 @@ TEST_F(Tracking, AServerMoveUnderACarriedPieceLeavesThePieceAndTheBoardRight) {
     ASSERT_NE(user_pce, 0);
     ASSERT_EQ(user_x0, 534);
     const std::string carried = Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15);
-    // The server takes the black horse back from under it.
+    const auto count = [](const std::string &box, int c) {
+        return std::count(box.begin(), box.end(), (char)c);
+    };
+    // The server takes the black horse back from under it: the horse stays in hand, drawn
+    // inverted now that black is to move.
     Feed(MoveLine(12, 3, "undo"));
     EXPECT_EQ(gp->xqnt_state[Sq("G7")], 0);
-    EXPECT_EQ(Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15), carried);
+    EXPECT_EQ(user_pce, 25);
+    // (board lines of the cell's corners count as well)
+    EXPECT_NEAR(count(Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15), 5 ^ 15), count(carried, 5),
+                8);
     // The piece is let go: the board is what a fresh drawing of it gives.
     WriteFile("events.txt", "up\nmove 300 430\n");
     ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
@@ -436,6 +444,24 @@ TEST_F(Tracking, AServerMoveUnderACarriedPieceLeavesThePieceAndTheBoardRight) {
     const std::string board = Pixels(320, 78, 620, 380);
     ShowGame(gp);
     EXPECT_EQ(Pixels(320, 78, 620, 380), board);
+}
+
+// Columns from the first to the last yellow pixel of the note row of a question box at (x, y)
+// in a screenshot; 0 when it has none.
+int NoteWidth(const char *png, int x, int y) {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!plat::LoadPng(png, rgb, w, h)) return -1;
+    uint8_t yellow[3];
+    plat::ShownRGB(14, yellow);
+    int first = -1, last = -1;
+    for (int yy = y + 32; yy < y + 48; yy++)
+        for (int xx = x + 3; xx < x + 308; xx++)
+            if (std::memcmp(&rgb[3 * (yy * w + xx)], yellow, 3) == 0) {
+                if (first < 0 || xx < first) first = xx;
+                last = std::max(last, xx);
+            }
+    return first < 0 ? 0 : last - first + 1;
 }
 
 TEST_F(Tracking, TheEndsOfGames) {
@@ -470,9 +496,12 @@ TEST_F(Tracking, TheEndsOfGames) {
         EXPECT_EQ(gp->type, 2);
         EXPECT_EQ(gp->game, -12);
         EXPECT_EQ(FindGame(12), nullptr);
-        Answer('N');
+        // The question says how the game ended: the server's words in yellow under it.
+        WriteFile("events.txt", "shot game_over.png\ntype N\n");
+        ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
         AskGameOver();
         EXPECT_NE(gp->use, 0);
+        EXPECT_NEAR(NoteWidth("game_over.png", 321, 350), 8 * (9 + (int)std::strlen(c.end)), 12);
         Answer('Y');
         AskGameOver(); // asked once only
         EXPECT_NE(gp->use, 0);

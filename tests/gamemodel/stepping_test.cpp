@@ -316,6 +316,7 @@ TEST(ServerMove, MoveEqualToTheStoredOneIsNotStoredAgain) {
     MarkHistory();
     Server(gp.get(), "H9-G7");
     EXPECT_STREQ(LastLine(), "Here is a same move!");
+    EXPECT_EQ(LastColour(), 7); // a note, not an error
     EXPECT_EQ(Describe(gp.get()), "B>3 m m E>0");
     EXPECT_EQ(gp->xqnt_entry_now, 2);
     EXPECT_EQ(Cursor(gp.get()), "at 2 hand 2 of 2 depth 0 branch 1/1");

@@ -233,7 +233,7 @@ TEST_F(Arrows, ChoiceWindowPicksAVariationOrCloses) {
         ToHere(gp_.get(), 2);
         std::memset(plat::frame, 0, sizeof plat::frame);
         // Esc last: a click that went wrong closes the window instead of waiting forever.
-        ASSERT_EQ(LoadEvents(std::string(c.script) + "key 0x011B\n"), "");
+        ASSERT_EQ(LoadEvents("up\n" + std::string(c.script) + "key 0x011B\n"), "");
         Hold(game_down_but[0], 1);
         EXPECT_EQ(Cursor(gp_.get()), c.at) << c.script;
         EXPECT_EQ(no_echo_string, 0);
@@ -247,9 +247,31 @@ TEST_F(Arrows, ChoiceWindowPicksAVariationOrCloses) {
     }
 }
 
+TEST_F(Arrows, ChoiceWindowWaitsForTheOpeningPressToEnd) {
+    // The arrow is still held when the window opens over the pointer's new place: its release
+    // picks nothing; the click after it does.
+    struct {
+        const char *after; // commands once the press has ended
+        const char *at;
+    } cases[] = {
+        {"", "at 2 hand 2 depth 0 branch 1/1"},
+        {"click 390 45\n", "at 8 hand 3 depth 1 branch 2/2"},
+    };
+    for (const auto &c : cases) {
+        ToHere(gp_.get(), 2);
+        ASSERT_EQ(LoadEvents("down 1\nmove 365 45\nmove 366 46\nup\n" + std::string(c.after) +
+                             "key 0x011B\n"),
+                  "");
+        GetInput(); // the script's first poll
+        GetInput(); // the button goes down on the arrow
+        Hold(game_down_but[0], 1);
+        EXPECT_EQ(Cursor(gp_.get()), c.at) << c.after;
+    }
+}
+
 TEST_F(Arrows, ChoiceWindowShowsTheFirstMoveOfEachVariation) {
     ToHere(gp_.get(), 2);
-    ASSERT_EQ(LoadEvents("shot " XQ_BUILD_DIR "/choose_branch.png\nkey 0x011B\n"), "");
+    ASSERT_EQ(LoadEvents("up\nshot " XQ_BUILD_DIR "/choose_branch.png\nkey 0x011B\n"), "");
     Hold(game_down_but[0], 1);
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
@@ -294,7 +316,7 @@ TEST_F(Arrows, ChoiceWindowOffersWhatFits) {
     };
     for (const auto &c : cases) {
         ToHere(gp.get(), 0);
-        ASSERT_EQ(LoadEvents(std::string(c.script) + "key 0x011B\n"), "");
+        ASSERT_EQ(LoadEvents("up\n" + std::string(c.script) + "key 0x011B\n"), "");
         Hold(game_down_but[0], 1);
         EXPECT_EQ(gp->entry_now, c.entry) << c.script;
     }

@@ -50,6 +50,19 @@ GAME *PlayTest::NewLocalGame() {
     return gp;
 }
 
+GAME *PlayTest::PlayedGame(int play_side) {
+    for (GAME *g : game)
+        if (g && g->use) FreeGame(g);
+    Sent();
+    GAME *gp = NewLocalGame();
+    gp->type = 1;
+    gp->game = 12;
+    gp->play_side = (int8_t)play_side;
+    gp->color = (int8_t)play_side;
+    ShowGame(gp);
+    return gp;
+}
+
 void PlayTest::Run(const std::string &script, const std::function<void(int)> &after_poll) {
     WriteFile("events.txt", script);
     script_ended = false;

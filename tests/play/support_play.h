@@ -20,6 +20,9 @@ class PlayTest : public ::testing::Test {
     void TearDown() override;
     // A new local game shown on a half (the first on the right), the initial position.
     GAME *NewLocalGame();
+    // A fresh game 12 played on the server (every other game freed), the user's side at the
+    // bottom, the initial position; what was sent before is dropped.
+    GAME *PlayedGame(int play_side);
     // Runs one pass of the main loop per poll until the script has ended (or a dialog's loop
     // has been left at its end); after_poll(n) runs after the pass of poll n (1 = the first
     // command).

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "chinesetext/history.h"
+#include "connection/server_move.h"
 #include "connection/support_connection.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
@@ -110,15 +113,7 @@ const ServerCase kServerCases[] = {
 
 TEST_F(Play, AMoveInAGamePlayedOnTheServer) {
     for (const ServerCase &c : kServerCases) {
-        for (GAME *g : game)
-            if (g && g->use) FreeGame(g);
-        Sent();
-        GAME *gp = NewLocalGame();
-        gp->type = 1;
-        gp->game = 12;
-        gp->play_side = (int8_t)c.play_side;
-        gp->color = (int8_t)c.play_side;
-        ShowGame(gp);
+        GAME *gp = PlayedGame(c.play_side);
         Run(Drag(gp, "H2", "E2", c.button));
         EXPECT_EQ(Sent(), c.sent) << c.why;
         EXPECT_EQ(gp->state[Sq("E2")], 27) << c.why;
@@ -135,16 +130,52 @@ TEST_F(Play, AMoveInAGamePlayedOnTheServer) {
     }
 }
 
+// Moves on a board that does not show the server's position: kept as analysis, never sent;
+// on the user's turn the user is told at once.
+struct AwayCase {
+    int play_side;
+    const char *server; // moves the server has made ("" none)
+    int back_to;        // the entry the user steps back to, -1 none
+    const char *moves;  // the user's drags: from, to, button, ...
+    bool told;          // "Not sent" shown
+    const char *why;
+};
+
+const AwayCase kAway[] = {
+    {0, "", -1, "H2 E2 2 H9 G7 1", false, "the opponent's turn on the server: only analysis"},
+    {1, "H2-E2 H9-G7", 0, "B0 C2 1", true, "the user's turn, stepped back: told"},
+    {1, "H2-E2 H9-G7", 0, "B0 C2 2", false, "the right button: analysis wanted"},
+};
+
 TEST_F(Play, AwayFromTheServersPositionNothingIsSent) {
-    GAME *gp = NewLocalGame();
-    gp->type = 1;
-    gp->game = 12;
-    gp->play_side = 0; // the user plays black, red's move is only looked at first
-    ShowGame(gp);
-    Run(Drag(gp, "H2", "E2", 2) + Drag(gp, "H9", "G7"));
-    EXPECT_EQ(Sent(), "");
-    EXPECT_EQ(gp->hand_no, 2);
-    EXPECT_EQ(gp->xqnt_entry_now, 0);
+    for (const AwayCase &c : kAway) {
+        GAME *gp = PlayedGame(c.play_side);
+        std::istringstream server(c.server);
+        for (std::string m; server >> m;) XQNTMove(gp, m.c_str());
+        if (c.back_to >= 0) ToHere(gp, c.back_to);
+        const int server_moves = gp->xqnt_no;
+        InsertHistory("-", 7);
+        Sent();
+        std::istringstream drags(c.moves);
+        std::string script, from, to;
+        int button;
+        while (drags >> from >> to >> button) script += Drag(gp, from.c_str(), to.c_str(), button);
+        Run(script);
+        EXPECT_EQ(Sent(), "") << c.why;
+        EXPECT_EQ(gp->xqnt_no, server_moves) << c.why;
+        EXPECT_NE(gp->entry_now, gp->xqnt_entry_now) << c.why; // the analysis move is kept
+        EXPECT_EQ(Line(0), c.told ? "Not sent: your board is not at the game's position; Update "
+                                    "returns to it"
+                                  : "-")
+            << c.why;
+        if (c.told) {
+            EXPECT_EQ(Colour(0), 12);
+            // One click on "Update" brings the board back to the game.
+            Run("click 395 10\n");
+            EXPECT_EQ(gp->entry_now, gp->xqnt_entry_now) << c.why;
+            EXPECT_EQ(std::memcmp(gp->state, gp->xqnt_state, kSquares), 0) << c.why;
+        }
+    }
 }
 
 TEST_F(Play, AMoveOnTheOpeningBooksGameMakesItALocalGame) {
@@ -240,20 +271,38 @@ TEST_F(Play, APieceWhosePressIsLostGoesBack) {
     }
 }
 
-TEST_F(Play, AGameThatChangesUnderADragTakesThePieceBack) {
-    // A move arrives on the board while the cannon is carried over it.
-    GAME *gp = NewLocalGame();
-    Run(MoveTo(gp, "H2") + "down 1\n" + MoveTo(gp, "C4") + MoveTo(gp, "C3") + "up\n",
-        [&](int poll) {
-            if (poll == 3) ForwardMove(gp, MOVE{24, (uint8_t)Sq("B0"), 0, (uint8_t)Sq("C2")}, 0);
-        });
-    EXPECT_EQ(gp->hand_no, 1); // only the move that arrived
-    EXPECT_EQ(gp->state[Sq("H2")], 27);
-    EXPECT_EQ(gp->state[Sq("C2")], 24);
-    EXPECT_EQ(user_x0, -1);
-    std::vector<uint8_t> after = Screen();
-    ShowGame(gp);
-    EXPECT_EQ(Differ(after, Screen()), "") << "the board shows the game as it stands";
+// The opponent's move arrives while the user, playing black, carries a piece over the board.
+struct ArrivingCase {
+    const char *held, *to; // the piece carried and where it is put down
+    const char *arrives;   // the opponent's move, in the server's text
+    const char *sent;      // what reaches the server
+    int piece_at_to;       // what then stands on the target
+    const char *why;
+};
+
+const ArrivingCase kArriving[] = {
+    {"H9", "G7", "H2-E2", "H9-G7 12\n", 9, "the piece stays in hand and its move is made"},
+    {"H9", "G7", "H2-H9", "", 0, "the cannon took the piece in hand: the drop is refused"},
+};
+
+TEST_F(Play, APieceInHandStaysThereWhileTheOpponentsMoveArrives) {
+    for (const ArrivingCase &c : kArriving) {
+        GAME *gp = PlayedGame(0);
+        int in_hand = -1;
+        Run(MoveTo(gp, c.held) + "down 1\n" + MoveTo(gp, "F6") + MoveTo(gp, c.to) + "up\n",
+            [&](int poll) {
+                if (poll == 3) XQNTMove(gp, c.arrives);
+                if (poll == 4) in_hand = user_pce;
+            });
+        EXPECT_EQ(in_hand, 9) << c.why;
+        EXPECT_EQ(Sent(), c.sent) << c.why;
+        EXPECT_EQ(gp->state[Sq(c.to)], c.piece_at_to) << c.why;
+        EXPECT_EQ(user_x0, -1) << c.why;
+        std::vector<uint8_t> after = Screen();
+        ShowGame(gp);
+        EXPECT_EQ(Differ(after, Screen(), 320, 78, 615, 377), "")
+            << c.why << ": the board shows the game as it stands";
+    }
 }
 
 TEST_F(Play, AGameFreedUnderADragLeavesNothingDrawn) {
