@@ -165,6 +165,8 @@ bool ReplaceFile(const char *from, const char *to);
 bool ReadOnlyFile(const char *path);
 // True when a file (of any length, empty included) or a directory exists at path.
 bool Exists(const char *path);
+// This process's number, unique among the programs running (for names of its own files).
+long ProcessId();
 // True when name matches the DOS pattern (* and ?, case ignored; "x.*" also matches "x").
 bool MatchPattern(const char *pattern, const char *name);
 
