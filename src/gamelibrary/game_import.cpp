@@ -3,6 +3,7 @@
 #include "gamelibrary/game_import.h"
 
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/dhtmlxq.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
@@ -102,6 +103,10 @@ ImportResult ImportFile(const std::string &path) {
     ImportText t = DecodeImport(bytes, import_encoding);
     if (!t.error.empty()) {
         r.error = t.error + ".";
+        return r;
+    }
+    if (LooksLikeDhtmlXq(t.utf8)) {
+        StoreAll(path, DhtmlXqToGameText(t.utf8, t.encoding == "GB18030"), &r);
         return r;
     }
     if (LooksLikePgn(t.utf8)) {
