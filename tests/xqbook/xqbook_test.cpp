@@ -114,9 +114,10 @@ TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     EXPECT_EQ(Xqbook(dir_, "import 1 again.pgn").code, 0);
     EXPECT_EQ(Xqbook(dir_, "export 1 1 --pgn").out, pgn.out);
     // find: subject or players, letters in either case, across the books.
-    EXPECT_EQ(Xqbook(dir_, "find ALICE").out, "000\t000\tfirst game\talice\tbob\n"
-                                              "001\t000\tfirst game\talice\tbob\n");
-    EXPECT_EQ(Xqbook(dir_, "find second").out, "000\t002\tsecond\t\t\n");
+    EXPECT_EQ(Xqbook(dir_, "find ALICE").out,
+              "000\t000\tfirst game\talice\tbob\tUnknown\t2024-01-02\n"
+              "001\t000\tfirst game\talice\tbob\tUnknown\t2024-01-02\n");
+    EXPECT_EQ(Xqbook(dir_, "find second").out, "000\t002\tsecond\t\t\tUnknown\t\n");
     // delete and sort.
     EXPECT_EQ(Xqbook(dir_, "delete 0 0").code, 0);
     EXPECT_EQ(Xqbook(dir_, "sort 0 name").code, 0);
@@ -295,6 +296,71 @@ TEST_F(XqbookTest, ChineseFilesAsPlayersHaveThem) {
     EXPECT_EQ(forced.code, 1);
     EXPECT_NE(forced.out.find("is no move."), std::string::npos) << forced.out;
     EXPECT_EQ(Xqbook(dir_, "import 0 --encoding klingon gbk.pgn").code, 1);
+}
+
+} // namespace
+
+namespace {
+
+// find's filters, alone and together: players (a simplified name finds the traditional one),
+// event, result, dates, the opening moves (mirrored games too) and a position reached in
+// another order (mirrored) or only in a variation.
+TEST_F(XqbookTest, FindFilters) {
+    WriteFile("games.pgn",
+              "[Event \"Spring Cup\"]\n[Red \"許銀川\"]\n[Black \"呂欽\"]\n[Date \"1999.12.01\"]\n"
+              "[Result \"1-0\"]\n1. h2e2 h9g7 2. b0c2 b9c7 *\n\n"
+              "[Event \"Autumn\"]\n[Red \"alice\"]\n[Black \"bob\"]\n[Date \"2005.03.04\"]\n"
+              "[Result \"0-1\"]\n1. b2e2 b9c7 2. h0g2 h9g7 *\n\n"
+              "[Event \"Winter\"]\n[Red \"carol\"]\n[Black \"許銀川\"]\n[Date \"2010.01.01\"]\n"
+              "[Result \"1/2-1/2\"]\n1. b0c2 b9c7 2. h2e2 h9g7 *\n\n"
+              "[Event \"Side line\"]\n[Red \"dave\"]\n1. c3c4 (1. h2e2 h9g7 2. b0c2 b9c7) g6g5 *\n");
+    Outcome imported = Xqbook(dir_, "import 0 games.pgn");
+    ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
+    auto numbers = [&](const std::string &args) {
+        Outcome r = Xqbook(dir_, "find " + args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string games;
+        for (size_t at = 0; at < r.out.size();) {
+            games += r.out.substr(at + 4, 3) + " ";
+            at = r.out.find('\n', at) + 1;
+        }
+        return games;
+    };
+    // After 1. h2e2 h9g7 2. b0c2 b9c7 (the other games reach it in another order, mirrored, or
+    // in a variation).
+    const std::string after4 = "r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1CN1C4/9/R1BAKABNR w";
+    const struct {
+        std::string args, games;
+    } cases[] = {
+        {"--player 许银川", "000 002 "},
+        {"--red 許銀川", "000 "},
+        {"--black 許銀川", "002 "},
+        {"--event cup", "000 "},
+        {"--result red", "000 "},
+        {"--result black", "001 "},
+        {"--result draw", "002 "},
+        {"--date 2000..2006", "001 "},
+        {"--date ..2005", "000 001 "},
+        {"--date 2010", "002 "},
+        {"--moves 'H2-E2 H9-G7'", "000 001 "},
+        {"--moves 'b2e2 b9c7 h0g2'", "000 001 "},
+        {"--moves H0-G2", "002 "},
+        {"--fen '" + after4 + " - - 0 1'", "000 001 002 003 "},
+        {"--fen '" + after4 + " - - 0 1' --result red", "000 "},
+        {"--player 許銀川 --moves H2-E2", "000 "},
+        {"autumn", "001 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(numbers(c.args), c.games);
+    }
+    EXPECT_EQ(Xqbook(dir_, "find --red 許銀川").out,
+              "000\t000\tSpring Cup\t許銀川\t呂欽\t1-0\t1999-12-01\n");
+    for (const char *bad : {"--result won", "--date 99..", "--moves X9-Z0", "--fen nothing",
+                            "--colour red", "a b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Xqbook(dir_, std::string("find ") + bad).code, 1);
+    }
 }
 
 } // namespace
