@@ -212,6 +212,12 @@ void Translate(GAME *gp) {
         std::string path = dir + file;
         ImportResult r = ImportFile(path);
         if (r.stored > 0) InsertHistory(path.c_str(), 7);
+        for (const std::string &note : r.notes)
+            InsertHistory(LibraryBig5(note, false, nullptr).c_str(), 7);
+        for (const std::string &same : r.skipped) {
+            const std::string line = "Skipped, already in the library: " + same;
+            InsertHistory(LibraryBig5(line, false, nullptr).c_str(), 7);
+        }
         if (!r.error.empty()) {
             // A file that is no game text stops the translation.
             message = LibraryBig5(r.error, false, nullptr);

@@ -176,8 +176,12 @@ bool PassesThrough(const GameSummary &g, const PositionKeys &want) {
     return false;
 }
 
-uint64_t DuplicateKey(const GameSummary &g) {
+uint64_t DuplicateKey(const GameSummary &g, const std::string &text) {
     uint64_t h = 0xCBF29CE484222325ull;
+    if (g.red.empty() && g.black.empty()) {
+        for (char c : text) h = Mix(h, (uint8_t)c);
+        return Mix(h, 0x200);
+    }
     for (const std::string *s : {&g.red, &g.black})
         for (char c : *s) h = Mix(h, (uint8_t)c);
     h = Mix(h, 0x100 + (uint64_t)g.setup);

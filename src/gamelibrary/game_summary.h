@@ -37,5 +37,7 @@ bool MainLineBegins(const GameSummary &g, const std::vector<uint16_t> &moves);
 // True when some position of the game (main line or variation, the start included) is the
 // position of want or its mirror image.
 bool PassesThrough(const GameSummary &g, const PositionKeys &want);
-// What makes two games the same game: the players, the start and the main line.
-uint64_t DuplicateKey(const GameSummary &g);
+// What makes two games the same game: the players, the start and the main line. A game that
+// names no player at all is the same only as a game of the very same text (text: the game
+// text g was read from), so that differently annotated lines are never taken for one game.
+uint64_t DuplicateKey(const GameSummary &g, const std::string &text);

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -103,7 +104,12 @@ TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     EXPECT_NE(text.out.find("SUBJECT first game\r\n"), std::string::npos);
     EXPECT_NE(text.out.find("H2-E2\r\n# a remark\r\nH9-G7\r\n"), std::string::npos);
     WriteFile("again.txt", text.out);
-    EXPECT_EQ(Xqbook(dir_, "import 1 again.txt").code, 0);
+    // The same game again is left out unless it is asked for.
+    Outcome twice = Xqbook(dir_, "import 1 again.txt");
+    EXPECT_EQ(twice.code, 0);
+    EXPECT_EQ(twice.out, root_ + "/again.txt: skipped, already in the library: \"first game\" is "
+                                 "book 000 game 000\n");
+    EXPECT_EQ(Xqbook(dir_, "import 1 again.txt --keep-duplicates").code, 0);
     EXPECT_EQ(Xqbook(dir_, "export 1 0").out, text.out);
     // PGN: out, in, and out again the same.
     Outcome pgn = Xqbook(dir_, "export 0 1 --pgn");
@@ -111,7 +117,7 @@ TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     EXPECT_NE(pgn.out.find("1. h2e2 h9g7 2. h0g2 (2. b0c2 {other}) 2... i9h9 *"), std::string::npos)
         << pgn.out;
     WriteFile("again.pgn", pgn.out);
-    EXPECT_EQ(Xqbook(dir_, "import 1 again.pgn").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "import 1 --keep-duplicates again.pgn").code, 0);
     EXPECT_EQ(Xqbook(dir_, "export 1 1 --pgn").out, pgn.out);
     // find: subject or players, letters in either case, across the books.
     EXPECT_EQ(Xqbook(dir_, "find ALICE").out,
@@ -254,14 +260,19 @@ namespace {
 // A whole book out as one PGN and back in gives the same games; so does the whole library.
 TEST_F(XqbookTest, WholeBooksExportAsOnePgnThatImportsBack) {
     ASSERT_EQ(Xqbook(dir_, "import 0 a.txt b.pgn").code, 0);
-    ASSERT_EQ(Xqbook(dir_, "import 1 a.txt").code, 0);
+    ASSERT_EQ(Xqbook(dir_, "import 1 --keep-duplicates a.txt").code, 0);
     Outcome book = Xqbook(dir_, "export 0 --pgn");
     ASSERT_EQ(book.code, 0) << book.err;
     WriteFile("book0.pgn", book.out);
     size_t games = 0;
     for (size_t at = 0; (at = book.out.find("[Game ", at)) != std::string::npos; at++) games++;
     EXPECT_EQ(games, 3u);
-    ASSERT_EQ(Xqbook(dir_, "import 5 book0.pgn").code, 0);
+    // The games are in the library already: all three are skipped, and listed.
+    Outcome again = Xqbook(dir_, "import 5 book0.pgn");
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 3) << again.out;
+    EXPECT_EQ(Xqbook(dir_, "list").out.find("005"), std::string::npos); // no new book
+    ASSERT_EQ(Xqbook(dir_, "import 5 --keep-duplicates book0.pgn").code, 0);
     for (int g = 0; g < 3; g++) {
         SCOPED_TRACE(g);
         Outcome a = Xqbook(dir_, "export 0 " + std::to_string(g));
@@ -361,6 +372,25 @@ TEST_F(XqbookTest, FindFilters) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Xqbook(dir_, std::string("find ") + bad).code, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Within one import: the second copy of a game is skipped; a game of the same moves by other
+// players, and one without players but other remarks, are other games.
+TEST_F(XqbookTest, DuplicatesWithinOneImport) {
+    WriteFile("twice.pgn", "[Red \"a\"]\n[Black \"b\"]\n1. h2e2 h9g7 *\n\n"
+                           "[Red \"a\"]\n[Black \"b\"]\n[Event \"renamed\"]\n1. h2e2 h9g7 {new} *\n\n"
+                           "[Red \"c\"]\n[Black \"b\"]\n1. h2e2 h9g7 *\n\n"
+                           "1. h2e2 h9g7 {one} *\n\n1. h2e2 h9g7 {two} *\n\n1. h2e2 h9g7 {two} *\n");
+    Outcome r = Xqbook(dir_, "import 0 twice.pgn");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("twice.pgn: 4 games stored from 000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped, already in the library: \"renamed\" is book 000 game 000"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("is book 000 game 003"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -35,17 +35,19 @@ const char kUsage[] =
     "  list                      the books: number, title, games\n"
     "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
     "                            the first two moves\n"
-    "  import BOOK FILE... [--encoding NAME]\n"
+    "  import BOOK FILE... [--encoding NAME] [--keep-duplicates]\n"
     "                            game files into the book's free slots (a missing book is\n"
     "                            made), known by their content: game text, PGN (ICCS, WXF\n"
-    "                            or Chinese moves, full-width forms too) and XQF (every\n"
-    "                            version, encrypted ones too); one line per file. Text in\n"
+    "                            or Chinese moves, full-width forms too), XQF (every version,\n"
+    "                            encrypted ones too) and DhtmlXQ; one line per file. Text in\n"
     "                            UTF-8 (with or without a byte-order mark), UTF-16 (with a\n"
     "                            mark), GBK/GB18030 or Big5 is told apart by itself;\n"
     "                            --encoding gives it (UTF-8, UTF-16, GBK, GB18030, BIG5).\n"
     "                            Simplified characters are stored traditional; one Big5 has\n"
     "                            no code for becomes a mark, and the line says how many and\n"
-    "                            where\n"
+    "                            where. A game whose players, set-up and main line equal a\n"
+    "                            game of the library (or of the same import) is skipped and\n"
+    "                            listed, unless --keep-duplicates\n"
     "  export BOOK GAME [--pgn [--notation iccs|wxf|chinese]]\n"
     "                            a game on standard output, as game text or as PGN (moves in\n"
     "                            ICCS, WXF or Chinese characters; tags the game text has no\n"
@@ -55,7 +57,16 @@ const char kUsage[] =
     "                            every game of the book, or of the library, as one PGN\n"
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
-    "  find TEXT                 games whose subject or player names contain TEXT\n"
+    "  find [TEXT] [--player NAME] [--red NAME] [--black NAME] [--event TEXT]\n"
+    "       [--result red|black|draw] [--date FROM..TO] [--moves \"H2-E2 H9-G7\"] [--fen FEN]\n"
+    "                            the games that pass every filter given: TEXT in the name,\n"
+    "                            subject or players; a player (either side), red, black; the\n"
+    "                            event; who won; a date range (2001..2005, 2001-05.., ..2003);\n"
+    "                            the main line begins with the moves; the game (main line or\n"
+    "                            variation) passes through the position in any order of\n"
+    "                            moves. Mirrored games count (the library stores openings on\n"
+    "                            the right-hand files); simplified names find traditional ones.\n"
+    "                            One game a line: book, number, name, red, black, result, date\n"
     "  print BOOK GAME [--printer epson|hp|canon] [--out FILE | --pdf FILE | --png DIR]\n"
     "                            prints a game with the settings of setup.dat (printer,\n"
     "                            glyph sets, picture, header, remarks): to the settings' port\n"
@@ -226,6 +237,8 @@ int Import(int argc, char **argv) {
             if (!KnownEncoding(import_encoding))
                 return Fail("import: unknown encoding " + import_encoding +
                             " (UTF-8, UTF-16, GBK, GB18030 or BIG5)");
+        } else if (a == "--keep-duplicates") {
+            import_keep_duplicates = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return Fail("import: " + a + " is no option of import");
         } else {
@@ -259,6 +272,8 @@ int Import(int argc, char **argv) {
                         r.stored > 1 ? "s" : "", r.first);
         }
         for (const std::string &note : r.notes) std::printf("%s: %s\n", argv[i], note.c_str());
+        for (const std::string &same : r.skipped)
+            std::printf("%s: skipped, already in the library: %s\n", argv[i], same.c_str());
         if (!r.error.empty()) {
             failed++;
             std::printf("%s: %s\n", argv[i], r.error.c_str());
