@@ -3,6 +3,8 @@
 // declared with the board buttons that open it (gamemodel/board_window.h).
 #pragma once
 
+#include <string>
+
 #include "gamemodel/game_record.h"
 
 // Draws the whole window for the current mode; gp: the game of the board, or none.
@@ -12,3 +14,8 @@ void ShowMenu(GAME *gp);
 void ShowRecordName(unsigned choice_now, int show_all);
 // Action of the arrows, the track and the bar beside the list: scrolls it.
 void UpDown();
+// What a game's row shows after its name (Big5): its players ("red-black") unless the name
+// names them, and its result (1-0, 0-1, 1/2, or the RESULT text) unless the name says it or
+// it is unknown; "" when the name says it all.
+std::string RowNote(const char *name, const std::string &red, const std::string &black,
+                    const std::string &result);
