@@ -14,6 +14,7 @@
 #include "gamemodel/notation.h"
 #include "gamemodel/perft.h"
 #include "platform/platform.h"
+#include "random_play.h"
 
 namespace fs = std::filesystem;
 
@@ -35,26 +36,10 @@ void Write(const fs::path &path, const std::string &bytes) {
     std::fclose(fp);
 }
 
-// Games of random play from the initial position, their moves as square text lines.
+// Games of random play from the initial position.
 std::vector<std::vector<MOVE>> RandomGames(std::mt19937 &rng) {
     std::vector<std::vector<MOVE>> games;
-    for (int g = 0; g < kDistinct; g++) {
-        uint8_t board[kSquares];
-        std::memcpy(board, init_state, sizeof board);
-        std::vector<MOVE> moves;
-        for (int h = 0; h < kHalfMoves; h++) {
-            sta = board;
-            FillPosit();
-            NODE list[kMaxNode];
-            const int n = LegalMoves(list, h % 2 == 0 ? 1 : 0);
-            if (n == 0) break;
-            const MOVE m = list[h < 4 ? rng() % std::min(3, n) : rng() % (unsigned)n].mv;
-            board[m.t_pos] = board[m.f_pos];
-            board[m.f_pos] = 0;
-            moves.push_back(m);
-        }
-        games.push_back(moves);
-    }
+    for (int g = 0; g < kDistinct; g++) games.push_back(RandomPlay(rng, kHalfMoves, 4));
     return games;
 }
 

@@ -80,7 +80,11 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
             char where[40];
             std::snprintf(where, sizeof where, "book %03d game %03d", same->second.first,
                           same->second.second);
-            r->skipped.push_back("\"" + plat::Big5ToUtf8(gp->subject) + "\" is " + where);
+            std::string line = "\"";
+            line += plat::Big5ToUtf8(gp->subject);
+            line += "\" is ";
+            line += where;
+            r->skipped.push_back(line);
             FreeGame(gp);
             return true;
         }

@@ -197,17 +197,8 @@ int Find(int argc, char **argv) {
     if (!any) return Fail("find: give a text or filters");
     // The books that can be read, then one search a book on threads.
     std::vector<std::pair<unsigned, std::string>> books;
-    int status = 0;
-    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
-        IndexFile f = ReadIndexFile(b);
-        if (f.state == kNoBook) continue;
-        if (f.state == kBookDamaged) {
-            status = Fail(f.why);
-            continue;
-        }
-        Warn(f.note);
-        books.emplace_back(b, f.bytes);
-    }
+    const int status =
+        EachBook([&books](unsigned b, const IndexFile &f) { books.emplace_back(b, f.bytes); });
     std::vector<std::string> found(books.size());
     const size_t workers =
         std::max<size_t>(1, std::min<size_t>(books.size(), std::thread::hardware_concurrency()));

@@ -202,23 +202,6 @@ std::string MoveText(const MOVE &m) {
     return t;
 }
 
-// Calls each(book, index) for every book that can be read; a damaged one is reported and
-// makes the status 1.
-template <typename Each> int EachBook(Each each) {
-    int status = 0;
-    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
-        IndexFile f = ReadIndexFile(b);
-        if (f.state == kNoBook) continue;
-        if (f.state == kBookDamaged) {
-            status = Fail(f.why);
-            continue;
-        }
-        Warn(f.note);
-        each(b, f);
-    }
-    return status;
-}
-
 int List(int argc, char **argv) {
     if (argc == 0) {
         return EachBook([](unsigned b, const IndexFile &f) {
