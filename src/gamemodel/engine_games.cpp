@@ -689,19 +689,26 @@ int KeyHalf(bool on) {
     return h;
 }
 
+// The game of the half the keys act on (*h), or null when there is none or the engine does
+// not help there (said).
+GAME *KeyGame(int *h) {
+    *h = KeyHalf(false);
+    GAME *gp = HalfGame(*h);
+    if (!gp) {
+        Refuse("No board to analyse.");
+    } else if (PlayedOnServer(gp)) {
+        Refuse(kFairPlay);
+        gp = nullptr;
+    }
+    return gp;
+}
+
 // Shift-F9: the best move of the half's position, from its analysis when that is on, else from
 // a short search.
 void AskHint() {
-    const int h = KeyHalf(false);
-    GAME *gp = HalfGame(h);
-    if (!gp) {
-        Refuse("No board to analyse.");
-        return;
-    }
-    if (PlayedOnServer(gp)) {
-        Refuse(kFairPlay);
-        return;
-    }
+    int h;
+    GAME *gp = KeyGame(&h);
+    if (!gp) return;
     EndHint(h);
     HINT &t = hint[h];
     const ANALYSIS &a = analysis[h];
@@ -732,16 +739,9 @@ void AskHint() {
 // Ctrl-F9: the analysis's best line added to the game at the shown position (a variation
 // where the game goes on otherwise); the board stays where it was.
 void AddAnalysisLine() {
-    const int h = KeyHalf(false);
-    GAME *gp = HalfGame(h);
-    if (!gp) {
-        Refuse("No board to analyse.");
-        return;
-    }
-    if (PlayedOnServer(gp)) {
-        Refuse(kFairPlay);
-        return;
-    }
+    int h;
+    GAME *gp = KeyGame(&h);
+    if (!gp) return;
     const ANALYSIS &a = analysis[h];
     if (!a.on || a.gp != gp || !a.searching || a.unfit || a.engine.line_count == 0 ||
         a.engine.lines[0].pv_count == 0 || std::memcmp(a.board, gp->state, kSquares) != 0) {
