@@ -15,7 +15,7 @@ namespace {
 // The deleted game's file, kept until the index is written: "delK.N" for game K of N.
 std::string AsidePath(unsigned book, unsigned k, unsigned n) {
     char s[24];
-    std::snprintf(s, sizeof s, "\\del%03u.%03u", k, n);
+    std::snprintf(s, sizeof s, "/del%03u.%03u", k, n);
     return BookDir(book) + s;
 }
 
@@ -86,9 +86,11 @@ bool SwapFiles(unsigned book, unsigned i, unsigned m, const std::string &temp) {
 } // namespace
 
 int DeleteGame() {
-    const unsigned n = total_item[0], k = choice[0];
-    if (n == 0 || k >= n || book_no < 0) return 0;
+    if (total_item[0] == 0 || choice[0] >= total_item[0] || book_no < 0) return 0;
     if (!BookWritable()) return 0;
+    BooksLock lock(true);
+    if (!lock.held) return 0;
+    const unsigned n = total_item[0], k = choice[0];
     const unsigned book = (unsigned)book_no;
     const std::string aside = AsidePath(book, k, n);
     if (Exists(aside)) plat::Remove(aside.c_str()); // left by an earlier run that had finished
@@ -130,8 +132,10 @@ int DeleteGame() {
 
 int SortBook(int sort_flag) {
     if (book_no < 0 || !BookWritable()) return 0;
+    BooksLock lock(true);
+    if (!lock.held) return 0;
     const unsigned book = (unsigned)book_no;
-    const std::string temp = BookDir(book) + "\\rename.temp";
+    const std::string temp = BookDir(book) + "/rename.temp";
     if (Exists(temp)) {
         // It holds a game of a sort that was stopped: it stays until the user looks at it.
         ShowError((temp + " is left from a sort that was stopped: kept, not sorted.").c_str());
@@ -164,10 +168,10 @@ int SortBook(int sort_flag) {
 
 std::string RecoverBook(unsigned book) {
     std::string done;
-    for (const std::string &file : plat::FindFiles((BookDir(book) + "\\del???.???").c_str())) {
+    for (const std::string &file : plat::FindFiles((BookDir(book) + "/del???.???").c_str())) {
         unsigned k, n;
         if (std::sscanf(file.c_str(), "del%3u.%3u", &k, &n) != 2 || k >= n) continue;
-        const std::string aside = BookDir(book) + "\\" + file;
+        const std::string aside = BookDir(book) + "/" + file;
         IndexFile f = ReadIndexFile(book);
         if (f.state != kBookGood) break;
         const unsigned count = RecordCount(f.bytes.size());

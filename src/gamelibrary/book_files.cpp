@@ -15,17 +15,17 @@ std::string BookDir(unsigned book) {
 }
 
 std::string IndexPath(unsigned book) {
-    return BookDir(book) + "\\name";
+    return BookDir(book) + "/name";
 }
 
 std::string GamePath(unsigned book, unsigned game) {
     char s[32];
-    std::snprintf(s, sizeof s, "book.%03u\\game.%03u", book, game);
+    std::snprintf(s, sizeof s, "book.%03u/game.%03u", book, game);
     return s;
 }
 
 std::string BookTempPath(unsigned book) {
-    return BookDir(book) + "\\write.tmp";
+    return BookDir(book) + "/write.tmp";
 }
 
 unsigned RecordCount(size_t length) {
@@ -46,15 +46,22 @@ uint8_t IndexState(unsigned book, std::string *why) {
     } else if (size < kTitleBytes) {
         state = kBookDamaged;
         text = path + " is damaged: " + std::to_string(size) + " bytes, less than a title.";
-    } else if ((size - kTitleBytes) % kRecordBytes != 0) {
-        state = kBookDamaged;
-        text = path + " is damaged: " + std::to_string(size) + " bytes is not 51 + 62 x n.";
     } else if (plat::ReadOnlyFile(path.c_str())) {
         state = kBookReadOnly;
         text = path + " is read-only: the book is not changed.";
     }
     if (why) *why = text;
     return state;
+}
+
+std::string PartialRecordNote(unsigned book, size_t length) {
+    if (length < (size_t)kTitleBytes) return "";
+    const size_t whole = (length - kTitleBytes) / kRecordBytes;
+    const size_t extra = (length - kTitleBytes) % kRecordBytes;
+    if (extra == 0) return "";
+    return IndexPath(book) + " ends in " + std::to_string(extra) +
+           " bytes of a record cut short: its " + std::to_string(whole) +
+           " whole records are read (xqbook repair mends it).";
 }
 
 IndexFile ReadIndexFile(unsigned book) {
@@ -68,6 +75,7 @@ IndexFile ReadIndexFile(unsigned book) {
         f.state = kBookDamaged;
         f.why = path + " can not be read.";
     }
+    if (f.state != kBookDamaged) f.note = PartialRecordNote(book, f.bytes.size());
     return f;
 }
 
@@ -76,7 +84,10 @@ bool WriteDirect(const std::string &path, const std::string &bytes, std::string 
     bool ok = fp != nullptr;
     if (ok && !bytes.empty()) ok = std::fwrite(bytes.data(), bytes.size(), 1, fp) == 1;
     if (fp && std::fclose(fp) != 0) ok = false;
-    if (!ok && why) *why = "Can not write " + path + ".";
+    if (!ok) {
+        if (fp) plat::Remove(path.c_str());
+        if (why) *why = "Can not write " + path + ".";
+    }
     return ok;
 }
 

@@ -34,7 +34,7 @@ enum BookState : uint8_t {
     kNoBook = 0,       // no index file, or an empty one
     kBookGood = 1,     // read and written
     kBookReadOnly = 2, // read, never written
-    kBookDamaged = 3,  // not a title with whole records: skipped
+    kBookDamaged = 3,  // shorter than a title, or too long: skipped
 };
 
 // An index file as read.
@@ -42,16 +42,22 @@ struct IndexFile {
     uint8_t state = kNoBook;
     std::string bytes; // the whole file (what could be read of it)
     std::string why;   // for a damaged or read-only book: the message
+    std::string note;  // bytes after the last whole record (left out): what is said of them
 };
 
-// "book.NNN", "book.NNN\name", "book.NNN\game.MMM" and the book's temporary file.
+// "book.NNN", "book.NNN/name", "book.NNN/game.MMM" and the book's temporary file (the
+// platform takes '/' or '\\'; messages show these paths as they are).
 std::string BookDir(unsigned book);
 std::string IndexPath(unsigned book);
 std::string GamePath(unsigned book, unsigned game);
 std::string BookTempPath(unsigned book);
 
-// Reads the index of a book and says what it is.
+// Reads the index of a book and says what it is. Bytes after the last whole record (a record
+// cut short) are no record: they stay in bytes, and note says so.
 IndexFile ReadIndexFile(unsigned book);
+// The note of an index of the given length with bytes after its last whole record; "" when
+// there are none.
+std::string PartialRecordNote(unsigned book, size_t length);
 // What the index of a book is, from its length and attributes alone (no reading); why is
 // set for a damaged or read-only one.
 uint8_t IndexState(unsigned book, std::string *why);
@@ -64,7 +70,8 @@ bool WriteWhole(const std::string &path, const std::string &temp, const std::str
 // Reads the whole file at path into out; false when it can not be read or is longer than
 // limit bytes.
 bool ReadWhole(const std::string &path, std::string *out, long limit);
-// Writes bytes as the content of path straight away (for a file no book refers to yet).
+// Writes bytes as the content of path straight away (for a file no book refers to yet); a
+// write that fails removes what it made, so no empty or half file stays.
 bool WriteDirect(const std::string &path, const std::string &bytes, std::string *why);
 // Copies at most max bytes of src into dst and terminates it, never splitting a Big5
 // character (a byte of 0x80 or more and the byte after it).

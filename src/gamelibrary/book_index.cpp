@@ -3,6 +3,7 @@
 #include "gamelibrary/book_index.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -27,9 +28,14 @@ int index_book = -1;
 void (*show_error_hook)(const char *s) = nullptr;
 char last_error[128];
 int index_deferred = 0;
+void (*books_wait_hook)() = nullptr;
+int index_reread = 0;
 
 namespace {
-bool index_dirty = false; // records of index_book kept back by index_deferred
+bool index_dirty = false;                 // records of index_book kept back by index_deferred
+constexpr const char *kLockFile = "book.lck"; // the lock of the books, in the working directory
+int lock_handle = -1;                     // the lock's handle while held (-2: none to be had)
+int lock_count = 0;                       // how many times its holder took it
 } // namespace
 
 void AllocateBookTables() {
@@ -60,6 +66,10 @@ bool BytesToWrite(unsigned book, std::string *bytes) {
         return false;
     }
     *bytes = std::move(f.bytes);
+    // A record cut short at the end is no record: the index is written without it.
+    if (!f.note.empty())
+        bytes->resize((size_t)kTitleBytes +
+                      (bytes->size() - (size_t)kTitleBytes) / kRecordBytes * kRecordBytes);
     if (bytes->size() < (size_t)kTitleBytes) {
         bytes->assign((size_t)kTitleBytes, '\0');
         std::memcpy(bytes->data(), book_name[book].name, kTitleBytes);
@@ -67,7 +77,94 @@ bool BytesToWrite(unsigned book, std::string *bytes) {
     return true;
 }
 
+// The records of the index bytes into game_name (the rest of it cleared); their count.
+unsigned TakeRecords(const std::string &bytes) {
+    std::memset(game_name, 0, sizeof(MY_FILE) * kMaxBookGames);
+    const unsigned count = RecordCount(bytes.size());
+    if (count > 0)
+        std::memcpy(game_name, bytes.data() + kTitleBytes, (size_t)count * kRecordBytes);
+    for (unsigned i = 0; i < count; i++) game_name[i].name[kNameChars] = 0; // 50 bytes at most
+    return count;
+}
+
+// The index of the shown list read again under the lock. True when the list still holds: the
+// games shown are the first games of the index (those added after them join the list, and
+// the empty slot stays the one after the last). False when the index changed otherwise: the
+// list is read again.
+bool ListStillHolds() {
+    if (index_book < 0 || index_book >= kMaxBooks || index_dirty) return true;
+    IndexFile f = ReadIndexFile((unsigned)index_book);
+    const unsigned shown = total_item[0];
+    const unsigned count = f.state == kBookDamaged ? 0 : RecordCount(f.bytes.size());
+    bool same = f.state != kBookDamaged && count >= shown;
+    for (unsigned i = 0; same && i < shown; i++) {
+        MY_FILE r;
+        std::memcpy(&r, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * i, sizeof r);
+        r.name[kNameChars] = 0;
+        same = std::memcmp(&r, &game_name[i], sizeof r) == 0;
+    }
+    if (same && count == shown) return true;
+    const bool at_end = choice[0] >= shown;
+    TakeRecords(f.bytes);
+    total_item[0] = (uint16_t)count;
+    index_reread = 1;
+    if (same) {
+        if (at_end) choice[0] = (uint16_t)count;
+        return true;
+    }
+    if (choice[0] > count) choice[0] = (uint16_t)count;
+    if (begin[0] > choice[0]) begin[0] = choice[0];
+    return false;
+}
+
 } // namespace
+
+int LockBooks(bool check_list) {
+    if (lock_count > 0) {
+        lock_count++;
+        return 1;
+    }
+    int h = plat::LockFile(kLockFile, false);
+    if (h == -1 && books_wait_hook) {
+        books_wait_hook();
+        h = plat::LockFile(kLockFile, true);
+    }
+    if (h == -1) {
+        ShowError(kBooksBusy);
+        return 0;
+    }
+    lock_handle = h; // -2: no lock can be had here, and none is needed by anyone else either
+    lock_count = 1;
+    if (check_list && !ListStillHolds()) {
+        UnlockBooks();
+        char s[128];
+        std::snprintf(s, sizeof s,
+                      "book.%03d was changed by another program: its games are read again and "
+                      "nothing was changed.",
+                      index_book);
+        ShowError(s);
+        return 0;
+    }
+    return 1;
+}
+
+int TryLockBooks() {
+    if (lock_count > 0) {
+        lock_count++;
+        return 1;
+    }
+    const int h = plat::LockFile(kLockFile, false);
+    if (h == -1) return 0;
+    lock_handle = h;
+    lock_count = 1;
+    return 1;
+}
+
+void UnlockBooks() {
+    if (lock_count == 0 || --lock_count > 0) return;
+    plat::UnlockFile(lock_handle);
+    lock_handle = -1;
+}
 
 void SearchBook() {
     AllocateBookTables();
@@ -84,6 +181,7 @@ void SearchBook() {
         book_name[i].name[kNameChars] = 0;
         book_state[i] = f.state;
         if (f.state == kBookDamaged) InsertHistory(f.why.c_str(), 12);
+        if (!f.note.empty()) InsertHistory(f.note.c_str(), 12);
         highest = i;
     }
     // Every number up to the highest book is an item, so that books after a gap are reached;
@@ -111,8 +209,13 @@ int LoadIndex() {
     index_book = -1;
     if (book_no < 0 || book_no >= kMaxBooks) return 0;
     if (!MakeBookDir()) return 0;
-    std::string recovered = RecoverBook((unsigned)book_no);
-    if (!recovered.empty()) InsertHistory(recovered.c_str(), 12);
+    // A change another program left half done is finished (or undone) here, unless a program
+    // is writing the books now: that may be the very change, still going on.
+    if (TryLockBooks()) {
+        std::string recovered = RecoverBook((unsigned)book_no);
+        UnlockBooks();
+        if (!recovered.empty()) InsertHistory(recovered.c_str(), 12);
+    }
     IndexFile f = ReadIndexFile((unsigned)book_no);
     if (f.state == kNoBook) { // a new book: its title first
         char m = mode;
@@ -127,10 +230,11 @@ int LoadIndex() {
         ShowError(f.why.c_str());
         return 0;
     }
-    unsigned count = RecordCount(f.bytes.size());
-    if (count > 0)
-        std::memcpy(game_name, f.bytes.data() + kTitleBytes, (size_t)count * kRecordBytes);
-    for (unsigned i = 0; i < count; i++) game_name[i].name[kNameChars] = 0; // 50 bytes at most
+    if (!f.note.empty()) {
+        InsertHistory(f.note.c_str(), 12);
+        ShowError(f.note.c_str());
+    }
+    const unsigned count = TakeRecords(f.bytes);
     total_item[0] = (uint16_t)count;
     index_book = book_no;
     if (setup.book_no == (int)choice[1] && setup.game_no >= 0 && (int)count > setup.game_no) {
@@ -158,6 +262,8 @@ int FlushIndex() {
     if (!index_dirty) return 1;
     index_dirty = false;
     if (index_book < 0) return 0;
+    BooksLock lock(false);
+    if (!lock.held) return 0;
     std::string bytes;
     if (!BytesToWrite((unsigned)index_book, &bytes)) return 0;
     const size_t end = (size_t)kTitleBytes + (size_t)kRecordBytes * total_item[0];
@@ -181,6 +287,8 @@ int SaveIndex(unsigned where) {
         return 1;
     }
     if (!MakeBookDir()) return 0;
+    BooksLock lock(false);
+    if (!lock.held) return 0;
     std::string bytes;
     if (!BytesToWrite((unsigned)book_no, &bytes)) return 0;
     if (mode == 1) {

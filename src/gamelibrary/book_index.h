@@ -45,3 +45,32 @@ int FindName(const char *str, uint16_t *no);
 void ShowError(const char *s);
 // 1 when book_no may be written; otherwise shows why on the error line and gives 0.
 int BookWritable();
+
+// The lock of the books (the file book.lck in the working directory), held while a program
+// writes an index or a game file of any book, so that two programs never write books at once.
+// Taken again by its holder it only counts. When another program holds it: with
+// books_wait_hook set the hook is called and the lock waited for, otherwise kBooksBusy is
+// shown on the error line and 0 given (a directory where no lock file can be made goes
+// without one). With check_list, the index of the book whose games are shown is read again
+// under the lock: games another program added are taken into the list; when it changed
+// otherwise the list is read again (index_reread set), the lock given up and 0 given.
+int LockBooks(bool check_list);
+void UnlockBooks();
+// Takes the lock only when it is free now (nothing said): 1 when held.
+int TryLockBooks();
+extern void (*books_wait_hook)(); // set (xqbook): called before waiting for the lock
+extern int index_reread;          // set when LockBooks read the shown list again
+// What the client says when another program holds the lock.
+constexpr const char *kBooksBusy =
+    "The books are being written by another program: try again soon.";
+
+// Holds the lock of the books for a scope (held: whether it was had).
+struct BooksLock {
+    explicit BooksLock(bool check_list) : held(LockBooks(check_list)) {}
+    ~BooksLock() {
+        if (held) UnlockBooks();
+    }
+    BooksLock(const BooksLock &) = delete;
+    BooksLock &operator=(const BooksLock &) = delete;
+    int held;
+};

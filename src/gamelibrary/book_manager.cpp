@@ -147,13 +147,15 @@ void Rename(int len) {
     key_buf[n < kFieldLength ? n : kFieldLength] = 0;
     CutText(text, key_buf, kNameChars);
     key_buf[n < kFieldLength ? n : kFieldLength] = ' ';
-    const unsigned c = choice[m];
-    if (c >= (unsigned)kMaxBookGames) return;
+    if (choice[m] >= (unsigned)kMaxBookGames) return;
     // The empty slot of a book gets its name with the game saved into it.
-    if (m == 0 && c >= total_item[0]) {
+    if (m == 0 && choice[m] >= total_item[0]) {
         ShowError("Save a game into the empty slot to name it.");
         return;
     }
+    BooksLock lock(m == 0);
+    if (!lock.held) return;
+    const unsigned c = choice[m];
     uint16_t no = 0xFFFF;
     if (FindName(text, &no) > 0) {
         if (no == c) return;
@@ -196,10 +198,10 @@ void Translate(GAME *gp) {
     std::string dir = pattern;
     size_t cut = dir.find_last_of(":\\/");
     dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
+    if (!BeginImport()) return;
     const uint16_t kept = choice[0];
     int found = 0;
     std::string message; // shown after the window is drawn again
-    BeginImport();
     for (const std::string &file : plat::FindFiles(pattern)) {
         found++;
         if (total_item[0] >= kMaxBookGames) {
@@ -219,6 +221,24 @@ void Translate(GAME *gp) {
     choice[0] = kept;
     ShowMenu(gp);
     if (!message.empty()) ShowError(message.c_str());
+}
+
+// Draws the window again, unless it is closing, when a write read the list again from the
+// disk (another program changed the book), with the error line's message kept when it is
+// new since before (the library's last message then).
+void ShowReread(GAME *gp, bool closing, const std::string &before) {
+    if (!index_reread || closing) return;
+    index_reread = 0;
+    const std::string said = last_error;
+    ShowMenu(gp);
+    if (!said.empty() && said != before) ShowError(said.c_str());
+}
+
+// Saves the board's game into the chosen slot; a save that fails is kept in why, to be told
+// in the output window once the manager is closed.
+void SaveInto(GAME *gp, int save_now, std::string *why) {
+    last_error[0] = 0;
+    if (!SaveSystemGame(gp, save_now) && last_error[0]) *why = last_error;
 }
 
 } // namespace
@@ -378,8 +398,12 @@ void FileManager(GAME *save_gp, int save_now) {
     ShowMenu(save_gp);
     ShowString(0, 402, "Backup the saved games to your Floppy disk", 3);
     bool done = false, load = false;
-    while (!done) {
+    std::string not_saved; // why a save failed
+    index_reread = 0;
+    std::string said_before; // the library's last message before this input
+    for (; !done; ShowReread(save_gp, done, said_before)) {
         GetInput();
+        said_before = last_error;
         const int m = mode;
         // A key: editing the name of the chosen item.
         if (input_key > kMouseCodeMax && input_key != kInputCancel) {
@@ -420,7 +444,7 @@ void FileManager(GAME *save_gp, int save_now) {
             if (m == 1) {
                 OpenChosenBook(save_gp);
             } else if (save_gp) {
-                SaveSystemGame(save_gp, save_now);
+                SaveInto(save_gp, save_now, &not_saved);
                 done = true;
             } else if (load_gp || AllocGame()) {
                 load = true;
@@ -434,7 +458,7 @@ void FileManager(GAME *save_gp, int save_now) {
             continue;
         }
         if (Click(&save_all_but) == 1) {
-            SaveSystemGame(save_gp, save_now);
+            SaveInto(save_gp, save_now, &not_saved);
             done = true;
         } else if (Click(&load_system_but) == 1) {
             load = true;
@@ -471,6 +495,10 @@ void FileManager(GAME *save_gp, int save_now) {
         if (shown[h] && shown[h]->use) shown[h]->use = kept_use[h];
     GetScreenFlag();
     RestoreScreen(1);
+    if (!not_saved.empty()) {
+        InsertHistory(("The game was not saved: " + not_saved).c_str(), 12);
+        Beep();
+    }
     if (load) {
         if (load_gp && load_gp->use != 0) load_gp = AllocGame(); // the server took it meanwhile
         LoadSystemGame(load_gp, nullptr);

@@ -44,13 +44,17 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
 
 } // namespace
 
-void BeginImport() {
+int BeginImport() {
+    if (!LockBooks(true)) return 0;
     index_deferred = 1;
+    return 1;
 }
 
 int EndImport() {
     index_deferred = 0;
-    return FlushIndex();
+    const int written = FlushIndex();
+    UnlockBooks();
+    return written;
 }
 
 ImportResult ImportFile(const std::string &path) {

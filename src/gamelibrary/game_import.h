@@ -14,6 +14,7 @@ struct ImportResult {
 // Stores the games of the file at path into the current book (book_no, game list current),
 // between BeginImport and EndImport.
 ImportResult ImportFile(const std::string &path);
-// Around a run of imports: the index is written once, at the end (1 when it was written).
-void BeginImport();
+// Around a run of imports: the books are locked (1 when they could be; the shown list is read
+// again first, LockBooks) and the index is written once, at the end (1 when it was written).
+int BeginImport();
 int EndImport();

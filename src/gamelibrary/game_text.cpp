@@ -191,29 +191,41 @@ int SaveSystemGame(GAME *gp, int save_now) {
         return 1;
     }
     if (mode != 0 || choice[0] >= (unsigned)kMaxBookGames || choice[0] > total_item[0]) return 0;
-    MY_FILE &n = game_name[choice[0]];
     if (!gp || gp->use == 0) {
         ShowError("No game board is specified to be saved. Please choose a game board.");
         Response(165, 190, "", 0, 1);
         return 0;
     }
     if (!BookWritable()) return 0;
-    const MY_FILE kept = n;
     // Only the very game read from (or saved into) this slot replaces it without a question.
     int from_book, from_game;
     GameOrigin(gp, &from_book, &from_game);
-    if (save_now != 0 || n.name[0] == 0) {
-        CutText(n.name, gp->subject, kNameChars);
-    } else {
+    bool new_name = save_now != 0 || game_name[choice[0]].name[0] == 0;
+    if (!new_name) {
         uint16_t no = 0xFFFF;
         bool same = FindName(gp->subject, &no) > 0 && no == choice[0] && gp->load_from_book &&
                     from_book == book_no && from_game == (int)choice[0];
         if (!same) {
             if (!Response(165, 190, "Sure to save the game?", 1, 1)) return 0;
-            if (Response(165, 190, "Replace Game name by Reference Name?", 1, 1))
-                CutText(n.name, gp->subject, kNameChars);
+            new_name = Response(165, 190, "Replace Game name by Reference Name?", 1, 1);
         }
     }
+    // The questions are asked before the books are locked; the index is read again under the
+    // lock, so that a game another program stored meanwhile is never written over (a save into
+    // the empty slot goes into the one after the last game).
+    BooksLock lock(true);
+    if (!lock.held) return 0;
+    if (choice[0] >= (unsigned)kMaxBookGames) {
+        ShowError("Too many games.");
+        return 0;
+    }
+    const bool was_game = choice[0] < total_item[0];
+    MY_FILE &n = game_name[choice[0]];
+    const MY_FILE kept = n;
+    if (new_name) CutText(n.name, gp->subject, kNameChars);
+    // The file as it was, put back when the index can not be written after it.
+    std::string old_text;
+    const bool had_file = was_game && ReadWhole(GamePath(book_no, choice[0]), &old_text, 16L << 20);
     if (gp->type > 1) {
         if (CheckMirror(gp)) ToHere(gp, gp->entry_now);
         n.middle_end = gp->middle_end;
@@ -236,13 +248,19 @@ int SaveSystemGame(GAME *gp, int save_now) {
             return 0;
         }
     }
-    gp->load_from_book = 1;
-    gp->change = 0;
-    SetOrigin(gp, book_no, choice[0]);
     if (!SaveIndex(choice[0])) {
+        // Nothing half done stays: the slot's file goes back to what the index says of it.
+        const std::string path = GamePath(book_no, choice[0]);
+        if (!had_file)
+            plat::Remove(path.c_str());
+        else
+            WriteWhole(path, BookTempPath(book_no), old_text, nullptr);
         n = kept;
         return 0;
     }
+    gp->load_from_book = 1;
+    gp->change = 0;
+    SetOrigin(gp, book_no, choice[0]);
     return 1;
 }
 

@@ -75,7 +75,6 @@ TEST_F(BookIndex, DamagedAndReadOnlyBooksAreSkippedWithAMessage) {
     } cases[] = {
         {"one byte", std::string(1, 'x'), false, kBookDamaged},
         {"50 bytes", std::string(50, 'x'), false, kBookDamaged},
-        {"ten bytes too many", IndexOf("t", 3) + std::string(10, 'z'), false, kBookDamaged},
         {"read-only", IndexOf("ro", 2), true, kBookReadOnly},
     };
     for (const Case &c : cases) {
@@ -92,7 +91,7 @@ TEST_F(BookIndex, DamagedAndReadOnlyBooksAreSkippedWithAMessage) {
         EXPECT_EQ(book_state[0], c.state);
         EXPECT_EQ(book_state[1], kBookGood);
         if (c.state == kBookDamaged) {
-            EXPECT_NE(std::string(LastLine()).find("book.000\\name is damaged"), std::string::npos)
+            EXPECT_NE(std::string(LastLine()).find("book.000/name is damaged"), std::string::npos)
                 << LastLine();
             EXPECT_EQ(LastColour(), 12);
             EXPECT_EQ(OpenBook(0), 0); // refused: the list stays empty
@@ -121,6 +120,28 @@ TEST_F(BookIndex, CountIsWholeRecordsAtMost500) {
     ASSERT_EQ(OpenBook(1), 1);
     EXPECT_EQ(total_item[0], 500);
     EXPECT_STREQ(game_name[499].name, "g499");
+}
+
+// A record cut short at the end (a write stopped half way by another program): the whole
+// records are read and the cut is said; the next write leaves it out.
+TEST_F(BookIndex, ARecordCutShortAtTheEndIsLeftOutAndSaid) {
+    const std::string whole = IndexOf("t", 3);
+    MakeBook(0, whole + std::string(10, 'z'));
+    MarkHistory();
+    SearchBook();
+    EXPECT_EQ(book_state[0], kBookGood);
+    ASSERT_EQ(OpenBook(0), 1);
+    EXPECT_EQ(total_item[0], 3);
+    EXPECT_STREQ(game_name[2].name, "g2");
+    // The note takes two history lines.
+    EXPECT_EQ(std::string(output_history[kHistoryLines - 2].s) + LastLine(),
+              "book.000/name ends in 10 bytes of a record cut short: its 3 whole records are read "
+              "(xqbook repair mends it).");
+    std::strcpy(game_name[1].name, "renamed");
+    ASSERT_EQ(SaveIndex(1), 1);
+    std::string want = whole;
+    want.replace(51 + 62, 62, RecordBytes("renamed"));
+    EXPECT_EQ(IndexBytes(0), want);
 }
 
 TEST_F(BookIndex, SavingWritesOneRecordByteForByte) {

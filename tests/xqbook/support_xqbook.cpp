@@ -6,12 +6,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "common/child_process.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/perft.h"
+
+void XqbookDirTest::SetUp() {
+    root_ = EnterTempDir();
+    dir_ = root_ + "/work";
+    std::filesystem::create_directory(dir_);
+}
+
+void XqbookDirTest::TearDown() {
+    LeaveTempDir();
+}
 
 XqbookRun RunXqbook(const std::string &dir, const std::string &args) {
     const std::string out = dir + "/../zaduv-out.txt", err = dir + "/../zaduv-err.txt";

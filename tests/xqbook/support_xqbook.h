@@ -2,6 +2,8 @@
 // game text, and the opening book's tree read from Z-Aduv.dat's bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <random>
 #include <string>
@@ -9,6 +11,15 @@
 struct XqbookRun {
     int code;
     std::string out, err;
+};
+
+// A test in a fresh temporary directory root_ (the current one), with the working directory
+// dir_ = root_/work made empty in it.
+class XqbookDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string root_, dir_;
 };
 
 // Runs build/xqbook -C dir with the arguments (a shell word list).

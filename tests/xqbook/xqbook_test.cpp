@@ -130,17 +130,17 @@ TEST_F(XqbookTest, AFailedCommandChangesNoFile) {
     EXPECT_FALSE(fs::exists(dir_ + "/book.004"));
     // A damaged index: listed with its message, never written.
     fs::create_directory(dir_ + "/book.001");
-    WriteFile(dir_ + "/book.001/name", std::string(60, 'x'));
+    WriteFile(dir_ + "/book.001/name", std::string(40, 'x'));
     auto before = Snapshot(dir_);
     struct Case {
         const char *args;
         const char *message;
     } cases[] = {
-        {"list", "book.001\\name is damaged"},
-        {"list 1", "book.001\\name is damaged"},
-        {"delete 1 0", "book.001\\name is damaged"},
-        {"sort 1 move", "book.001\\name is damaged"},
-        {"import 1 a.txt", "book.001\\name is damaged"},
+        {"list", "book.001/name is damaged"},
+        {"list 1", "book.001/name is damaged"},
+        {"delete 1 0", "book.001/name is damaged"},
+        {"sort 1 move", "book.001/name is damaged"},
+        {"import 1 a.txt", "book.001/name is damaged"},
         {"export 0 7", "no game 7 in book 0"},
         {"delete 3 0", "no book 3"},
         {"delete 0 3", "no game 3 in book 0"},

@@ -35,21 +35,14 @@ std::string Rec(int from, int to, int hand, int32_t parent, int32_t son, int32_t
 const char kRedWins[] = "@*\xAC\xF5\xB3\xD3", kRedBetter[] = "@*\xAC\xF5\xC0\x75",
            kBlackBetter[] = "@*\xB6\xC2\xC0\x75";
 
-class ZaduvCommands : public ::testing::Test {
+class ZaduvCommands : public XqbookDirTest {
   protected:
-    void SetUp() override {
-        root_ = EnterTempDir();
-        dir_ = root_ + "/work";
-        fs::create_directory(dir_);
-    }
-    void TearDown() override { LeaveTempDir(); }
     // A game text file of the moves, its RESULT, and the body lines after START.
     void Game(const std::string &file, const std::string &result, const std::string &body) {
         WriteFile(file,
                   "GAME\r\nSUBJECT " + file + "\r\nRESULT  " + result + "\r\nSTART\r\n" + body);
     }
     std::string Book() { return ReadFile(dir_ + "/Z-Aduv.dat"); }
-    std::string root_, dir_;
 };
 
 TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {

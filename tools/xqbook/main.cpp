@@ -73,10 +73,20 @@ int Fail(const std::string &message) {
     return 1;
 }
 
+void Warn(const std::string &message) {
+    if (!message.empty()) std::fprintf(stderr, "xqbook: %s\n", message.c_str());
+}
+
 namespace {
 
 // The error line of the library goes to the collected messages (nothing is drawn).
 void NoErrorLine(const char *) {}
+
+// Another program writes the books: said once, then waited for.
+void SayWaiting() {
+    std::fprintf(stderr, "xqbook: waiting for the books: another program is writing them\n");
+    std::fflush(stderr);
+}
 
 // A question would wait for a key that never comes: the command stops instead.
 void NoQuestions() {
@@ -98,6 +108,7 @@ void Start() {
     show_game = 0;      // nothing is drawn
     no_echo_string = 1; // and the output window stays still
     show_error_hook = NoErrorLine;
+    books_wait_hook = SayWaiting;
 }
 
 } // namespace
@@ -123,6 +134,7 @@ std::string OpenBookOf(unsigned b) {
     IndexFile f = ReadIndexFile(b);
     if (f.state == kNoBook) return "no book " + std::to_string(b);
     if (f.state == kBookDamaged) return f.why;
+    Warn(f.note);
     mode = 0;
     book_no = (int)b;
     choice[1] = (uint16_t)b;
@@ -153,6 +165,7 @@ template <typename Each> int EachBook(Each each) {
             status = Fail(f.why);
             continue;
         }
+        Warn(f.note);
         each(b, f);
     }
     return status;
@@ -173,6 +186,7 @@ int List(int argc, char **argv) {
     IndexFile f = ReadIndexFile(b);
     if (f.state == kNoBook) return Fail("no book " + std::to_string(b));
     if (f.state == kBookDamaged) return Fail(f.why);
+    Warn(f.note);
     const unsigned n = RecordCount(f.bytes.size());
     for (unsigned k = 0; k < n; k++) {
         MY_FILE r;
@@ -188,6 +202,8 @@ int Import(int argc, char **argv) {
     unsigned b;
     if (argc < 2 || !Number(argv[0], kMaxBooks, &b))
         return Fail("import: give a book number and files");
+    // The books are held for the whole import, so that what it prints is what they hold.
+    BooksLock lock(false);
     const bool made = ReadIndexFile(b).state == kNoBook;
     const bool had_dir = plat::IsDirectory(BookDir(b).c_str());
     if (made) {
@@ -200,7 +216,7 @@ int Import(int argc, char **argv) {
     std::string opened = OpenBookOf(b);
     if (!opened.empty()) return Fail(opened);
     int failed = 0, stored = 0;
-    BeginImport();
+    if (!BeginImport()) return Fail(last_error);
     for (int i = 1; i < argc; i++) {
         ImportResult r = ImportFile(argv[i]);
         stored += r.stored;
@@ -261,6 +277,7 @@ int Delete(int argc, char **argv) {
     unsigned b, g;
     if (argc != 2 || !Number(argv[0], kMaxBooks, &b) || !Number(argv[1], kMaxBookGames, &g))
         return Fail("delete: give a book number and a game number");
+    BooksLock lock(false);
     std::string why = OpenBookOf(b);
     if (!why.empty()) return Fail(why);
     if (g >= total_item[0])
@@ -279,6 +296,7 @@ int Sort(int argc, char **argv) {
                          : 0;
     if (!flag || !Number(argv[0], kMaxBooks, &b))
         return Fail("sort: give a book number and name or move");
+    BooksLock lock(false);
     std::string why = OpenBookOf(b);
     if (!why.empty()) return Fail(why);
     last_error[0] = 0;

@@ -5,6 +5,8 @@
 
 // Reports the message on standard error ("xqbook: ..."); returns 1, the exit status.
 int Fail(const std::string &message);
+// Reports the message on standard error ("xqbook: ..."), unless it is empty; no status.
+void Warn(const std::string &message);
 // The text in UTF-8.
 std::string Utf8(const char *big5);
 // A decimal number below limit into *out; false for anything else.
