@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -189,6 +191,16 @@ TEST_F(XqbookTest, PrintsAGame) {
     // Without a file: the port of the settings.
     EXPECT_EQ(Xqbook(dir_, "print 0 0").code, 0);
     EXPECT_GT(ReadFile(dir_ + "/lpt1.prn").size(), 1000u);
+    // A settings file of another length is read as the client reads it: set aside, with the
+    // defaults used and stored.
+    WriteFile(dir_ + "/setup.dat", std::string(400, '\1'));
+    Outcome odd = Xqbook(dir_, "print 0 0 --out odd.prn");
+    EXPECT_EQ(odd.code, 0) << odd.err;
+    EXPECT_NE(odd.out.find("setup.dat is damaged (400 bytes, not 362): it is kept as setup.d01"),
+              std::string::npos)
+        << odd.out;
+    EXPECT_EQ(ReadFile(dir_ + "/setup.d01"), std::string(400, '\1'));
+    EXPECT_EQ(ReadFile(dir_ + "/setup.dat").size(), 362u);
     for (const char *bad : {"print 0", "print 0 9", "print 0 0 --printer ibm",
                             "print 0 0 --pdf a --png b", "print 0 0 --colour"}) {
         SCOPED_TRACE(bad);
@@ -196,6 +208,42 @@ TEST_F(XqbookTest, PrintsAGame) {
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err.rfind("xqbook: ", 0), 0u) << r.err;
     }
+}
+
+// print --out writes where the name leads: a regular file anew, and through a link, into a
+// device or into a FIFO, none of which is removed or replaced.
+TEST_F(XqbookTest, PrintOutKeepsTheDestinationWhatItIs) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt").code, 0);
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", dir_ + "/font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/board40.40", dir_ + "/board40.40");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/plain.prn").code, 0);
+    const std::string job = ReadFile(root_ + "/plain.prn");
+    ASSERT_GT(job.size(), 1000u);
+    // A regular file is written anew, not added to.
+    WriteFile(root_ + "/old.prn", std::string(5000, 'x'));
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/old.prn").code, 0);
+    EXPECT_EQ(ReadFile(root_ + "/old.prn"), job);
+    // A link stays a link, its file holds the job.
+    fs::create_symlink(root_ + "/target.prn", root_ + "/link.prn");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/link.prn").code, 0);
+    EXPECT_TRUE(fs::is_symlink(root_ + "/link.prn"));
+    EXPECT_EQ(ReadFile(root_ + "/target.prn"), job);
+    // A device node of the null device stays one.
+    if (mknod((root_ + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/null");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_character_file(root_ + "/null"));
+    }
+    // A FIFO stays one, and its reader gets the job.
+    ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0666), 0);
+    const std::string reader = "cat '" + root_ + "/fifo' > '" + root_ + "/read.prn' &";
+    ASSERT_EQ(std::system(reader.c_str()), 0);
+    Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/fifo");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_fifo(root_ + "/fifo"));
+    for (int i = 0; i < 200 && ReadFile(root_ + "/read.prn").size() < job.size(); i++)
+        usleep(10000);
+    EXPECT_EQ(ReadFile(root_ + "/read.prn"), job);
 }
 
 } // namespace

@@ -405,10 +405,11 @@ int Print(int argc, char **argv) {
     }
     OpenFont();                  // the Chinese fonts of path.et, when there
     load_board_glyphs = nullptr; // no screen to draw pieces on
+    // Read as the client reads it: a damaged file is set aside and the defaults are used.
     if (File("setup.dat")) {
-        if (plat::FileSize("setup.dat") != (long)kSetupFileSize)
-            return Fail("setup.dat is damaged");
         SaveLoadResetSetup(0);
+        const std::string settings = Messages();
+        if (!settings.empty()) std::printf("%s\n", settings.c_str());
     }
     std::string why;
     GAME *gp = ReadGame(b, g, &why);
