@@ -7,7 +7,7 @@ cd "$top"
 # Debian packages the build, the data kit and the tests need.
 PACKAGES=(
     cmake g++ clang pkg-config libclang-rt-14-dev googletest libgtest-dev libcrypt-dev
-    libsdl2-dev libpng-dev libfreetype-dev libbz2-dev
+    libsdl2-dev libpng-dev libfreetype-dev libbz2-dev libopencc-dev libopencc-data libuchardet-dev
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
 )
@@ -129,7 +129,7 @@ run_fuzz() {
         mkdir -p "$corpus"
         if [ -d "$top/tests/fuzz/${name}_seeds" ]; then cp -n "$top/tests/fuzz/${name}_seeds"/* "$corpus/"; fi
         echo "== $t: $seconds s"
-        (cd "$FUZZ_BUILD/fuzz" && ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan "./$t" -max_total_time="$seconds" -max_len=4096 \
+        (cd "$FUZZ_BUILD/fuzz" && ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan "./$t" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$FUZZ_BUILD/fuzz/" \
             -print_final_stats=1 "$corpus") || status=1
     done
     return $status

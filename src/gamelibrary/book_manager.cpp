@@ -17,8 +17,10 @@
 #include "devices/input.h"
 #include "gamelibrary/book_edit.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/explorer_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/import_text.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
@@ -212,7 +214,8 @@ void Translate(GAME *gp) {
         ImportResult r = ImportFile(path);
         if (r.stored > 0) InsertHistory(path.c_str(), 7);
         if (!r.error.empty()) {
-            message = r.error; // a file that is no game text stops the translation
+            // A file that is no game text stops the translation.
+            message = LibraryBig5(r.error, false, nullptr);
             break;
         }
     }
@@ -485,7 +488,8 @@ void FileManager(GAME *save_gp, int save_now) {
             Translate(save_gp);
         }
     }
-    // Closing.
+    // Closing: the explorer's index follows what was saved, deleted, sorted or imported.
+    ExplorerRefresh();
     if (choice[1] != setup.book_no) {
         setup.book_no = (int16_t)choice[1];
         save_setup = 1;

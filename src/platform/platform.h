@@ -153,6 +153,9 @@ bool WriteAt(FILE *fp, long offset, const void *data, size_t n);
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing
+// The time of the last change of path (a file or a directory), in nanoseconds since the epoch; -1
+// when missing.
+long long FileStamp(const char *path);
 // Takes the lock of the lock file at path (made when missing) for this process, waiting for
 // another holder when wait is set. The lock's handle (0 or more); -1 when another program holds
 // it and wait is not set, -2 when no lock file can be made there.
@@ -237,4 +240,16 @@ namespace plat {
 
 std::string Big5ToUtf8(const std::string &big5); // characters without a mapping are dropped
 std::string Utf8ToBig5(const std::string &utf8); // characters without a Big5 code are dropped
+
+// ---- Character sets of imported files ----
+
+// The bytes in the named encoding (an iconv name: "GB18030", "BIG5", "UTF-16", ...) as UTF-8
+// into out; false when the name is unknown or the bytes are not valid in it.
+bool ConvertToUtf8(const std::string &bytes, const char *encoding, std::string *out);
+// The encoding the bytes most likely are in, as uchardet names it ("GB18030", "BIG5",
+// "UTF-8", ...); "" when it can not tell.
+std::string GuessCharset(const std::string &bytes);
+// UTF-8 text with its simplified Chinese characters written traditional (OpenCC's s2t);
+// unchanged when the conversion tables are not installed.
+std::string SimplifiedToTraditional(const std::string &utf8);
 } // namespace plat

@@ -15,8 +15,10 @@
 #include "devices/memio.h"
 #include "gamelibrary/book_edit.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/explorer_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -34,9 +36,24 @@ const char kUsage[] =
     "  list                      the books: number, title, games\n"
     "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
     "                            the first two moves\n"
-    "  import BOOK FILE...       game text files and PGN files into the book's free slots\n"
-    "                            (a missing book is made); one line per file\n"
-    "  export BOOK GAME [--pgn]  a game on standard output, as game text or as PGN\n"
+    "  import BOOK FILE... [--encoding NAME]\n"
+    "                            game files into the book's free slots (a missing book is\n"
+    "                            made), known by their content: game text, PGN (ICCS, WXF\n"
+    "                            or Chinese moves, full-width forms too) and XQF (every\n"
+    "                            version, encrypted ones too); one line per file. Text in\n"
+    "                            UTF-8 (with or without a byte-order mark), UTF-16 (with a\n"
+    "                            mark), GBK/GB18030 or Big5 is told apart by itself;\n"
+    "                            --encoding gives it (UTF-8, UTF-16, GBK, GB18030, BIG5).\n"
+    "                            Simplified characters are stored traditional; one Big5 has\n"
+    "                            no code for becomes a mark, and the line says how many and\n"
+    "                            where\n"
+    "  export BOOK GAME [--pgn [--notation iccs|wxf|chinese]]\n"
+    "                            a game on standard output, as game text or as PGN (moves in\n"
+    "                            ICCS, WXF or Chinese characters; tags the game text has no\n"
+    "                            field for come back as they were imported)\n"
+    "  export BOOK --pgn [--notation ...]\n"
+    "  export all --pgn [--notation ...]\n"
+    "                            every game of the book, or of the library, as one PGN\n"
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
     "  find TEXT                 games whose subject or player names contain TEXT\n"
@@ -58,6 +75,19 @@ const char kUsage[] =
     "                            (the client) writes Z-Aduv.dat\n"
     "  tree [MOVE...]            the opening book's moves after the moves given (H2-E2 ...):\n"
     "                            move, score, remark, records under it, on/off\n"
+    "  stats [MOVE...] [--fen FEN]\n"
+    "                            the opening explorer: the games of every book that reach the\n"
+    "                            position after the moves given (or the FEN position), first\n"
+    "                            the position (FEN) and its games, red wins, draws, black wins,\n"
+    "                            then each move played there with the same counts, most played\n"
+    "                            first (a game counts from its main line; without a result in\n"
+    "                            its RESULT text or final remark it counts in games only)\n"
+    "  stats --games [MOVE...] [--fen FEN]\n"
+    "                            the games through that position: book, number, name, red,\n"
+    "                            black, result (red, draw, black or -)\n"
+    "  index [--check]           makes the explorer's index (explorer/NNN.idx) anew for every\n"
+    "                            book; with --check only says which index files are stale or\n"
+    "                            damaged (stats makes those anew by itself)\n"
     "\n"
     "  -C DIR                    the working directory (default: the current one)\n"
     "  --help                    this text\n"
@@ -202,6 +232,24 @@ int Import(int argc, char **argv) {
     unsigned b;
     if (argc < 2 || !Number(argv[0], kMaxBooks, &b))
         return Fail("import: give a book number and files");
+    std::vector<char *> files;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--encoding" && i + 1 < argc) {
+            import_encoding = argv[++i];
+            if (!KnownEncoding(import_encoding))
+                return Fail("import: unknown encoding " + import_encoding +
+                            " (UTF-8, UTF-16, GBK, GB18030 or BIG5)");
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return Fail("import: " + a + " is no option of import");
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.empty()) return Fail("import: give a book number and files");
+    argc = (int)files.size() + 1;
+    files.insert(files.begin(), argv[0]);
+    argv = files.data();
     // The books are held for the whole import, so that what it prints is what they hold.
     BooksLock lock(false);
     const bool made = ReadIndexFile(b).state == kNoBook;
@@ -224,9 +272,10 @@ int Import(int argc, char **argv) {
             std::printf("%s: %d game%s stored from %03d\n", argv[i], r.stored,
                         r.stored > 1 ? "s" : "", r.first);
         }
+        for (const std::string &note : r.notes) std::printf("%s: %s\n", argv[i], note.c_str());
         if (!r.error.empty()) {
             failed++;
-            std::printf("%s: %s\n", argv[i], Utf8(r.error.c_str()).c_str());
+            std::printf("%s: %s\n", argv[i], r.error.c_str());
         }
     }
     if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
@@ -259,16 +308,69 @@ GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     return gp;
 }
 
+// The games of book b as PGN on standard output, in one run; 0 when every game was written.
+int ExportBook(unsigned b, int notation) {
+    std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    int status = 0;
+    const unsigned n = total_item[0];
+    for (unsigned g = 0; g < n; g++) {
+        choice[0] = (uint16_t)g;
+        GAME *gp = AllocGame();
+        last_error[0] = 0;
+        if (!gp || !LoadSystemGame(gp, nullptr)) {
+            status = Fail("book " + std::to_string(b) + " game " + std::to_string(g) + ": " +
+                          (last_error[0] ? Utf8(last_error) : "can not be read"));
+            continue;
+        }
+        const std::string out = GameToPgn(gp, notation);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        FreeGame(gp);
+    }
+    return status;
+}
+
 int Export(int argc, char **argv) {
+    bool pgn = false;
+    int notation = -1;
+    std::vector<char *> plain;
+    for (int i = 0; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--pgn") {
+            pgn = true;
+        } else if (a == "--notation" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            notation = v == "iccs" ? kPgnIccs : v == "wxf" ? kPgnWxf : v == "chinese" ? kPgnChinese : -2;
+            if (notation == -2) return Fail("export: the notation is iccs, wxf or chinese");
+        } else {
+            plain.push_back(argv[i]);
+        }
+    }
+    if (notation >= 0 && !pgn) return Fail("export: --notation goes with --pgn");
+    if (notation < 0) notation = kPgnIccs;
     unsigned b, g;
-    bool pgn = argc == 3 && std::strcmp(argv[2], "--pgn") == 0;
-    if ((argc != 2 && !pgn) || !Number(argv[0], kMaxBooks, &b) ||
-        !Number(argv[1], kMaxBookGames, &g))
-        return Fail("export: give a book number, a game number and maybe --pgn");
+    if (plain.size() == 1 && pgn) {
+        // A whole book, or the whole library.
+        if (std::strcmp(plain[0], "all") == 0) {
+            int status = 0;
+            for (unsigned k = 0; k < (unsigned)kMaxBooks; k++) {
+                IndexFile f = ReadIndexFile(k);
+                if (f.state == kNoBook) continue;
+                if (ExportBook(k, notation) != 0) status = 1;
+            }
+            return status;
+        }
+        if (!Number(plain[0], kMaxBooks, &b)) return Fail("export: give a book number or all");
+        return ExportBook(b, notation);
+    }
+    if (plain.size() != 2 || !Number(plain[0], kMaxBooks, &b) ||
+        !Number(plain[1], kMaxBookGames, &g))
+        return Fail("export: give a book number and a game number (maybe --pgn), or a book "
+                    "number or all with --pgn");
     std::string why;
     GAME *gp = ReadGame(b, g, &why);
     if (!gp) return Fail(why);
-    std::string out = pgn ? GameToPgn(gp) : GameText(gp, 0, nullptr);
+    std::string out = pgn ? GameToPgn(gp, notation) : GameText(gp, 0, nullptr);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -448,9 +550,16 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     files.reserve(args.size()); // the arguments point into it
     if (args.size() > 2 && std::strcmp(args[0], "import") == 0) {
-        for (size_t i = 2; i < args.size(); i++)
-            files.push_back(std::filesystem::absolute(args[i]).string());
-        for (size_t i = 2; i < args.size(); i++) args[i] = files[i - 2].data();
+        std::vector<size_t> at;
+        for (size_t i = 2; i < args.size(); i++) {
+            if (std::strcmp(args[i], "--encoding") == 0) {
+                i++; // its value is no file
+            } else if (std::strncmp(args[i], "--", 2) != 0) {
+                files.push_back(std::filesystem::absolute(args[i]).string());
+                at.push_back(i);
+            }
+        }
+        for (size_t k = 0; k < at.size(); k++) args[at[k]] = files[k].data();
     }
     // So are the files print writes.
     if (args.size() > 2 && std::strcmp(args[0], "print") == 0) {
@@ -472,13 +581,19 @@ int main(int argc, char **argv) {
     char **rest = args.data() + 1;
     Start();
     if (command == "list") return List(n, rest);
-    if (command == "import") return Import(n, rest);
+    if (command == "import" || command == "delete" || command == "sort") {
+        const int status = command == "import"   ? Import(n, rest)
+                           : command == "delete" ? Delete(n, rest)
+                                                 : Sort(n, rest);
+        ExplorerRefresh(); // the explorer's index follows the changed book
+        return status;
+    }
     if (command == "export") return Export(n, rest);
-    if (command == "delete") return Delete(n, rest);
-    if (command == "sort") return Sort(n, rest);
     if (command == "find") return Find(n, rest);
     if (command == "print") return Print(n, rest);
     if (command == "merge") return Merge(n, rest);
     if (command == "tree") return Tree(n, rest);
+    if (command == "stats") return Stats(n, rest);
+    if (command == "index") return Index(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");
 }
