@@ -205,6 +205,9 @@ void PrinterFlush();
 // PNG of dpi dots per inch; false when the file fails.
 bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits, int stride,
                    int dpi);
+// Writes rows of RGB bytes (3 a pixel, no padding) as an 8-bit RGB PNG; false when the file
+// fails.
+bool SaveRgbPng(const char *path, int width, int height, const uint8_t *rgb);
 
 // ---- Text screen ----
 
