@@ -23,7 +23,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
-#include "printsetup/play_settings.h"
+#include "shared/play_settings.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 

@@ -10,8 +10,6 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
-#include "connection/game_tracking.h"
-#include "connection/main_loop.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -22,8 +20,8 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
-#include "printsetup/play_settings.h"
-#include "printsetup/setup_record.h"
+#include "shared/play_settings.h"
+#include "shared/setup_data.h"
 
 int user_pce = 0;
 int user_x0 = -1, user_y0 = -1;
@@ -34,6 +32,7 @@ char edit_game = 0;
 uint8_t *temp_image = nullptr;
 GAME *premove_gp = nullptr;
 MOVE premove{};
+void (*send_user_move)(GAME *, MOVE) = nullptr;
 
 namespace {
 
@@ -205,7 +204,7 @@ void Float(int x, int y) {
 // Sends the user's move in a game played on the server: shown at once, counted as the server's
 // move when the server's own line for it comes.
 void SendMove(GAME *gp, const MOVE &m) {
-    SendUserMove(gp, m);
+    if (send_user_move) send_user_move(gp, m);
 }
 
 // The move the user's side could make on board now (as if it were its turn).
@@ -517,7 +516,7 @@ void PlayPremove(GAME *gp) {
     }
     m.t_pce = gp->xqnt_state[m.t_pos];
     const bool lifted = LiftCarried(gp);
-    SendUserMove(gp, m);
+    SendMove(gp, m);
     if (lifted) CarriedBoardRedrawn(gp);
 }
 

@@ -21,7 +21,7 @@
 #include "gamemodel/stepping.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
-#include "printsetup/play_settings.h"
+#include "shared/play_settings.h"
 #include "printsetup/setup_record.h"
 #include "support_play.h"
 

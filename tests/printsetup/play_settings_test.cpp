@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/child_process.h"
-#include "printsetup/play_settings.h"
+#include "shared/play_settings.h"
 
 namespace {
 

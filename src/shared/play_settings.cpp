@@ -1,5 +1,5 @@
 // The live-play settings: read from and written to play.cfg, one "name=value" a line.
-#include "printsetup/play_settings.h"
+#include "shared/play_settings.h"
 
 #include <cstdio>
 #include <cstring>
