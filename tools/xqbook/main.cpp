@@ -2,11 +2,13 @@
 // the client's own code: list the books and their games, import game text and PGN files,
 // export a game (as game text or PGN), delete a game, sort a book, find games by name.
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chinesetext/chinese_font.h"
@@ -88,6 +90,17 @@ void SayWaiting() {
     std::fflush(stderr);
 }
 
+// XQBOOK_STOP_AT_STEP=N (for the tests of a change stopped half way): the program stops for
+// good at the Nth step of a change of a book's order, saying so, to be killed there.
+int stop_at_step = 0;
+void CountStep() {
+    static int steps = 0;
+    if (++steps != stop_at_step) return;
+    std::fprintf(stderr, "xqbook: stopped at step %d\n", steps);
+    std::fflush(stderr);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // A question would wait for a key that never comes: the command stops instead.
 void NoQuestions() {
     std::fprintf(stderr, "xqbook: the command needs an answer that can not be given here\n");
@@ -109,6 +122,10 @@ void Start() {
     no_echo_string = 1; // and the output window stays still
     show_error_hook = NoErrorLine;
     books_wait_hook = SayWaiting;
+    if (const char *n = std::getenv("XQBOOK_STOP_AT_STEP")) {
+        stop_at_step = std::atoi(n);
+        reorder_step_hook = CountStep;
+    }
 }
 
 } // namespace
@@ -134,13 +151,18 @@ std::string OpenBookOf(unsigned b) {
     IndexFile f = ReadIndexFile(b);
     if (f.state == kNoBook) return "no book " + std::to_string(b);
     if (f.state == kBookDamaged) return f.why;
-    Warn(f.note);
     mode = 0;
     book_no = (int)b;
     choice[1] = (uint16_t)b;
     std::memcpy(book_name[b].name, f.bytes.data(), kTitleBytes);
     book_name[b].name[kNameChars] = 0;
-    if (!LoadIndex()) return last_error[0] ? last_error : "can not open book " + std::to_string(b);
+    const int loaded = LoadIndex();
+    for (size_t at = 0; at < index_notes.size();) {
+        const size_t end = index_notes.find('\n', at);
+        Warn(index_notes.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!loaded) return last_error[0] ? last_error : "can not open book " + std::to_string(b);
     name = game_name;
     return "";
 }
@@ -183,15 +205,11 @@ int List(int argc, char **argv) {
     unsigned b;
     if (argc != 1 || !Number(argv[0], kMaxBooks, &b))
         return Fail("list: give no book or one book number");
-    IndexFile f = ReadIndexFile(b);
-    if (f.state == kNoBook) return Fail("no book " + std::to_string(b));
-    if (f.state == kBookDamaged) return Fail(f.why);
-    Warn(f.note);
-    const unsigned n = RecordCount(f.bytes.size());
-    for (unsigned k = 0; k < n; k++) {
-        MY_FILE r;
-        std::memcpy(&r, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * k, sizeof r);
-        r.name[kNameChars] = 0;
+    // Opened as the client opens it: a change that was stopped is finished or undone first.
+    const std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    for (unsigned k = 0; k < total_item[0]; k++) {
+        const MY_FILE &r = game_name[k];
         std::printf("%03u\t%s\t%d\t%s %s\n", k, Utf8(r.name).c_str(), r.middle_end,
                     MoveText(r.move[0]).c_str(), MoveText(r.move[1]).c_str());
     }
