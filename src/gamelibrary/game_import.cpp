@@ -2,20 +2,44 @@
 // PGN turned into game text first, each game stored into the empty slot after the last.
 #include "gamelibrary/game_import.h"
 
+#include <cstdio>
+
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/pgn.h"
 #include "gamemodel/open_games.h"
+#include "platform/platform.h"
+
+std::string (*import_next_book)() = nullptr;
 
 namespace {
 
 constexpr long kImportLimit = 16L << 20; // bytes of one imported file at most
 
-// Stores one game (text, or the file at path when text is null) into the empty slot.
-bool StoreOne(const std::string &path, const std::string *text, ImportResult *r) {
+int import_book = -1;    // the book games are stored into since the last flush, -1 none
+unsigned import_from = 0; // its first game stored since then
+
+// "game 045" for a note about the game stored into slot.
+std::string GameNumber(unsigned slot) {
+    char s[16];
+    std::snprintf(s, sizeof s, "game %03u", slot);
+    return s;
+}
+
+// Stores one game (text, or the file at path when text is null) into the empty slot; where
+// names it in messages ("line " for a game text file, "PGN game N, line L: " for PGN).
+bool StoreOne(const std::string &path, const std::string *text, const std::string &where,
+              ImportResult *r) {
     if (total_item[0] >= kMaxBookGames) {
-        r->error = "Too many games.";
-        return false;
+        const std::string why = import_next_book ? import_next_book() : "Too many games.";
+        if (!why.empty()) {
+            r->error = why;
+            return false;
+        }
+    }
+    if (import_book != book_no) {
+        import_book = book_no;
+        import_from = total_item[0];
     }
     choice[0] = total_item[0];
     GAME *gp = AllocGame();
@@ -29,16 +53,35 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
         r->error = last_error[0] ? last_error : "Not a game.";
         return false;
     }
+    const TextReport report = text_report;
+    if (report.bad_move_line) {
+        FreeGame(gp);
+        r->error = where + std::to_string(report.bad_move_line) + ": \"" + report.bad_move +
+                   "\" is no move of the game there: the game is not stored.";
+        return false;
+    }
     const unsigned slot = choice[0];
     last_error[0] = 0;
     ok = SaveSystemGame(gp, 1);
     FreeGame(gp);
     if (!ok) {
         r->error = last_error[0] ? last_error : "Not stored.";
+        r->stop = true;
         return false;
     }
     if (r->first < 0) r->first = (int)slot;
     r->stored++;
+    if (r->parts.empty() || r->parts.back().book != book_no)
+        r->parts.push_back(ImportPart{book_no, (int)slot, 0});
+    r->parts.back().stored++;
+    if (report.moves_left_out > 0)
+        r->notes.push_back(GameNumber(slot) + " keeps its first " +
+                           std::to_string(report.moves_kept) +
+                           " moves, as many as a game holds: the " +
+                           std::to_string(report.moves_left_out) + " after them are left out.");
+    if (report.second_game_line)
+        r->error = where + std::to_string(report.second_game_line) +
+                   ": a second game: a game text file holds one game, so it is not stored.";
     return true;
 }
 
@@ -47,12 +90,34 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
 int BeginImport() {
     if (!LockBooks(true)) return 0;
     index_deferred = 1;
+    import_book = -1;
     return 1;
+}
+
+int FlushImport() {
+    if (FlushIndex() || import_book < 0 || import_book != index_book) {
+        import_book = -1;
+        return 1;
+    }
+    // The index stays as it was: the games written for it go again.
+    const std::string why = last_error;
+    const unsigned count = total_item[0] > import_from ? total_item[0] - import_from : 0;
+    for (unsigned k = import_from; k < total_item[0]; k++) {
+        plat::Remove(GamePath((unsigned)import_book, k).c_str());
+        game_name[k] = MY_FILE{};
+    }
+    total_item[0] = (uint16_t)import_from;
+    if (choice[0] > total_item[0]) choice[0] = total_item[0];
+    const std::string said = why + " The " + std::to_string(count) + " games stored into " +
+                             BookDir((unsigned)import_book) + " are removed again.";
+    import_book = -1;
+    ShowError(said.c_str());
+    return 0;
 }
 
 int EndImport() {
     index_deferred = 0;
-    const int written = FlushIndex();
+    const int written = FlushImport();
     UnlockBooks();
     return written;
 }
@@ -65,15 +130,26 @@ ImportResult ImportFile(const std::string &path) {
         return r;
     }
     if (!LooksLikePgn(bytes)) {
-        StoreOne(path, nullptr, &r);
+        StoreOne(path, nullptr, "line ", &r);
         return r;
     }
+    int number = 0;
     for (const PgnGame &g : PgnToGameText(bytes)) {
+        number++;
         if (!g.error.empty()) {
             if (r.error.empty()) r.error = g.error;
             continue;
         }
-        if (!StoreOne(path, &g.text, &r)) break;
+        const std::string where = "PGN game " + std::to_string(number) + ", line ";
+        const size_t notes = r.notes.size();
+        if (!StoreOne(path, &g.text, where, &r)) break;
+        const std::string at = where + std::to_string(g.line) + ": ";
+        for (size_t i = notes; i < r.notes.size(); i++) r.notes[i] = at + r.notes[i];
+        if (g.incomplete)
+            r.notes.push_back(at + "its moves stop without a result (the file is cut off?): " +
+                              GameNumber((unsigned)r.parts.back().first +
+                                         (unsigned)r.parts.back().stored - 1) +
+                              " is stored with \"Incomplete\" in its result.");
     }
     return r;
 }

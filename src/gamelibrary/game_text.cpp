@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 
 const char *const kTransferFile = "game.tmp";
+TextReport text_report;
 
 namespace {
 
@@ -291,6 +292,7 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
     read_game = 0;
     text_record = gp;
     text_refused = 0;
+    text_report = TextReport{};
     int saved_use = 0;
     bool started = false, seen_game = false;
     char line[kTextLineMax + 2];
@@ -313,8 +315,21 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
             LibraryMessage("Illegal game mark.");
             return 0;
         }
-        if (read_game == 0 && started) break; // one game a file
+        // One game a file: a second GAME line ends the reading (its moves are not this game's).
+        if (started && (read_game == 0 || std::strncmp(line, "GAME", 4) == 0)) {
+            text_report.second_game_line = line_no;
+            break;
+        }
+        const int faults = text_faults, dropped = text_dropped;
+        const std::string text_line = line; // the interpreter cuts the line into its tokens
         SendFile(line);
+        // Once the record is full every later move is left out (the position stays behind).
+        if (text_report.moves_left_out > 0 || text_dropped > dropped) {
+            text_report.moves_left_out += text_dropped - dropped + text_faults - faults;
+        } else if (text_faults > faults && text_report.bad_move_line == 0) {
+            text_report.bad_move_line = line_no;
+            text_report.bad_move = text_line;
+        }
         if (read_game == 0) seen_game = true;
         if (text_refused) break;
         if (!started && std::strncmp(line, "START", 5) == 0 && gp->use != 0) {
@@ -334,6 +349,9 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
         }
         return 0;
     }
+    if (text_report.moves_left_out > 0)
+        for (int i = 0; i < gp->total_entry && i < kMaxEntry; i++)
+            text_report.moves_kept += IsMove(gp->entry[i]);
     if (gp->subject[0] == 0 && mode == 0 && choice[0] < kMaxBookGames)
         CutText(gp->subject, game_name[choice[0]].name, kNameChars);
     read_game = -1;

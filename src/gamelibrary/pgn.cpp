@@ -374,11 +374,11 @@ class PgnReader {
     bool AtEnd() const { return at_ >= s_.size(); }
     void SkipSpace();
     void ReadTags(std::vector<std::pair<std::string, std::string>> *tags);
-    void ReadMoves(std::vector<Node> *tree); // throws Fault
+    bool ReadMoves(std::vector<Node> *tree); // throws Fault; true when a result ended them
     void Resolve(std::vector<Node> &tree, int parent, const std::string &token);
     void SkipGame();
     std::string Text(const std::vector<std::pair<std::string, std::string>> &tags,
-                     std::vector<Node> &tree);
+                     std::vector<Node> &tree, bool incomplete);
     void Emit(const std::vector<Node> &tree, int node, std::string *out) const;
 
     const std::string &s_;
@@ -481,7 +481,7 @@ void PgnReader::Resolve(std::vector<Node> &tree, int parent, const std::string &
     tree[(size_t)parent].kids.push_back((int)tree.size() - 1);
 }
 
-void PgnReader::ReadMoves(std::vector<Node> *tree) {
+bool PgnReader::ReadMoves(std::vector<Node> *tree) {
     std::vector<int> stack;           // the node to come back to at each ')'
     int cur = 0;                      // the node the next move follows
     bool opening = false;             // a '(' was read and no move yet
@@ -489,7 +489,7 @@ void PgnReader::ReadMoves(std::vector<Node> *tree) {
     for (SkipSpace(); !AtEnd(); SkipSpace()) {
         const char c = s_[at_];
         if (c == '[') {
-            if (line_start_) return; // the next game's tags
+            if (line_start_) return false; // the next game's tags, and no result before them
             throw Fault{line_, "a '[' inside the moves"};
         }
         line_start_ = false;
@@ -532,7 +532,7 @@ void PgnReader::ReadMoves(std::vector<Node> *tree) {
             at_ = end;
             if (IsResult(token)) {
                 if (!stack.empty()) throw Fault{line_, "the game ends inside a variation"};
-                return;
+                return true;
             }
             if (token[0] == '$') continue; // an annotation glyph
             size_t digits = 0;
@@ -552,6 +552,7 @@ void PgnReader::ReadMoves(std::vector<Node> *tree) {
         }
     }
     if (!stack.empty()) throw Fault{line_, "a variation is not closed"};
+    return false;
 }
 
 void PgnReader::SkipGame() {
@@ -605,7 +606,7 @@ void PgnReader::Emit(const std::vector<Node> &tree, int node, std::string *out) 
 }
 
 std::string PgnReader::Text(const std::vector<std::pair<std::string, std::string>> &tags,
-                            std::vector<Node> &tree) {
+                            std::vector<Node> &tree, bool incomplete) {
     auto tag = [&](const char *key) {
         for (const auto &t : tags)
             if (t.first == key) return plat::Utf8ToBig5(t.second);
@@ -638,6 +639,7 @@ std::string PgnReader::Text(const std::vector<std::pair<std::string, std::string
         result = tag("Result");
         if (result.empty() || result == "*") result = "Unknown";
     }
+    if (incomplete) result = "Incomplete: " + result; // the moves were cut off before the end
     auto rating = [&](const char *key) {
         long v = std::strtol(tag(key).c_str(), nullptr, 10);
         return (int)(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
@@ -665,6 +667,7 @@ std::vector<PgnGame> PgnReader::Read() {
         if (AtEnd()) break;
         PgnGame g;
         const int first_line = line_;
+        g.line = first_line;
         try {
             std::vector<std::pair<std::string, std::string>> tags;
             ReadTags(&tags);
@@ -682,8 +685,8 @@ std::vector<PgnGame> PgnReader::Read() {
                 std::memcpy(tree[0].board, start.state, kSquares);
                 tree[0].side = SideToMove(start.black_first, 0);
             }
-            ReadMoves(&tree);
-            g.text = Text(tags, tree);
+            g.incomplete = !ReadMoves(&tree);
+            g.text = Text(tags, tree, g.incomplete);
         } catch (const Fault &f) {
             g.text.clear();
             g.error = "PGN game " + std::to_string(number) + ", line " +

@@ -13,8 +13,11 @@ std::string GameToPgn(const GAME *gp);
 
 // One game of a PGN file: its game text, or why it was skipped.
 struct PgnGame {
-    std::string text;  // the game text; empty when the game was skipped
-    std::string error; // "PGN game 2, line 14: ..." for a skipped game
+    std::string text;        // the game text; empty when the game was skipped
+    std::string error;       // "PGN game 2, line 14: ..." for a skipped game
+    int line = 0;            // the line the game begins on
+    bool incomplete = false; // its moves stop without a result (the file cut off): its RESULT
+                             // text begins with "Incomplete: "
 };
 // The games of a PGN file (UTF-8 or Big5; moves in ICCS, WXF or Chinese notation).
 std::vector<PgnGame> PgnToGameText(const std::string &pgn);

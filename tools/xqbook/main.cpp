@@ -37,7 +37,9 @@ const char kUsage[] =
     "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
     "                            the first two moves\n"
     "  import BOOK FILE...       game text files and PGN files into the book's free slots\n"
-    "                            (a missing book is made); one line per file\n"
+    "                            (a missing book is made; a full book goes on in the next\n"
+    "                            ones); per file where its games went, what of them was\n"
+    "                            cut or incomplete, and what was not stored\n"
     "  export BOOK GAME [--pgn]  a game on standard output, as game text or as PGN\n"
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
@@ -60,13 +62,21 @@ const char kUsage[] =
     "                            (the client) writes Z-Aduv.dat\n"
     "  tree [MOVE...]            the opening book's moves after the moves given (H2-E2 ...):\n"
     "                            move, score, remark, records under it, on/off\n"
+    "  check [BOOK]              what is damaged in the books (or in one): the index, game\n"
+    "                            files missing or outside it, what a stopped change left;\n"
+    "                            exit status 1 when anything is\n"
+    "  repair BOOK               a sound index from what is there: records without their\n"
+    "                            file taken out, game files outside the index taken in; the\n"
+    "                            old index kept as name.d01 (.d02, ...)\n"
     "\n"
     "  -C DIR                    the working directory (default: the current one)\n"
     "  --help                    this text\n"
     "\n"
     "Columns are separated by tabs; names are shown in UTF-8. Exit status 0 on success, 1\n"
     "with a message on standard error for a bad argument, a missing book or game, or a\n"
-    "damaged file; nothing is changed by a command that fails.\n";
+    "damaged file. A command that fails changes nothing, except import: the games it\n"
+    "stored are kept, and said. Commands that write wait while another program (the\n"
+    "client) writes the books.\n";
 
 } // namespace
 
@@ -216,42 +226,107 @@ int List(int argc, char **argv) {
     return 0;
 }
 
+// A book an import stores into, in the order the import reaches them.
+struct ImportBook {
+    unsigned book;
+    bool made;           // made by this import
+    bool had_dir;        // its directory was there before
+    bool written = true; // its index was written (else what was stored into it is removed)
+};
+std::vector<ImportBook> import_books;
+bool import_stopped = false; // an index could not be written: nothing more goes in
+
+// Makes book b current for the import, making it first when it is missing: "" or why not.
+std::string OpenImportBook(unsigned b) {
+    ImportBook ib{b, ReadIndexFile(b).state == kNoBook, plat::IsDirectory(BookDir(b).c_str())};
+    if (ib.made) {
+        // A new book, as the client makes one: its directory and an index with an empty title.
+        mode = 1;
+        book_no = (int)b;
+        total_item[1] = (uint16_t)b;
+        if (!SaveIndex(b)) return last_error;
+    }
+    const std::string opened = OpenBookOf(b);
+    if (!opened.empty()) return opened;
+    import_books.push_back(ib);
+    return "";
+}
+
+// The current book is full: its index is written and the import goes on in the next book
+// with room (made when it is missing).
+std::string NextImportBook() {
+    import_books.back().written = FlushImport();
+    if (!import_books.back().written) {
+        import_stopped = true;
+        return last_error;
+    }
+    for (unsigned b = import_books.back().book + 1; b < (unsigned)kMaxBooks; b++) {
+        const uint8_t state = IndexState(b, nullptr);
+        if (state == kBookDamaged || state == kBookReadOnly) continue;
+        if (OpenImportBook(b).empty() && total_item[0] < kMaxBookGames) return "";
+    }
+    return "Too many games: no book after it has room.";
+}
+
+// "3 games stored from 012" (" in book 004" when the book is not the one given), or what
+// became of them when their book's index could not be written.
+std::string PartText(const ImportPart &p, unsigned given) {
+    const std::string games = std::to_string(p.stored) + (p.stored > 1 ? " games" : " game");
+    for (const ImportBook &ib : import_books)
+        if ((int)ib.book == p.book && !ib.written)
+            return games + " removed again: the index of " + BookDir(ib.book) +
+                   " could not be written";
+    char s[64];
+    if ((unsigned)p.book == given)
+        std::snprintf(s, sizeof s, " stored from %03d", p.first);
+    else
+        std::snprintf(s, sizeof s, " stored in book %03d from %03d", p.book, p.first);
+    return games + s;
+}
+
 int Import(int argc, char **argv) {
     unsigned b;
     if (argc < 2 || !Number(argv[0], kMaxBooks, &b))
         return Fail("import: give a book number and files");
     // The books are held for the whole import, so that what it prints is what they hold.
     BooksLock lock(false);
-    const bool made = ReadIndexFile(b).state == kNoBook;
-    const bool had_dir = plat::IsDirectory(BookDir(b).c_str());
-    if (made) {
-        // A new book, as the client makes one: its directory and an index with an empty title.
-        mode = 1;
-        book_no = (int)b;
-        total_item[1] = (uint16_t)b;
-        if (!SaveIndex(b)) return Fail(last_error);
-    }
-    std::string opened = OpenBookOf(b);
+    const std::string opened = OpenImportBook(b);
     if (!opened.empty()) return Fail(opened);
-    int failed = 0, stored = 0;
+    import_next_book = NextImportBook;
     if (!BeginImport()) return Fail(last_error);
-    for (int i = 1; i < argc; i++) {
-        ImportResult r = ImportFile(argv[i]);
-        stored += r.stored;
-        if (r.stored > 0) {
-            std::printf("%s: %d game%s stored from %03d\n", argv[i], r.stored,
-                        r.stored > 1 ? "s" : "", r.first);
-        }
-        if (!r.error.empty()) {
-            failed++;
-            std::printf("%s: %s\n", argv[i], Utf8(r.error.c_str()).c_str());
-        }
+    std::vector<ImportResult> results;
+    for (int i = 1; i < argc && !import_stopped; i++) {
+        results.push_back(ImportFile(argv[i]));
+        if (results.back().stop) import_stopped = true;
     }
-    if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
-    if (made && stored == 0) {
-        // Nothing came in: the new book goes again.
-        plat::Remove(IndexPath(b).c_str());
-        if (!had_dir) std::filesystem::remove(plat::NativePath(BookDir(b).c_str()));
+    import_books.back().written = EndImport();
+    // What each file gave, now that the indexes are written: what is said is what is there.
+    int failed = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *file = argv[i];
+        if ((size_t)i > results.size()) {
+            failed++;
+            std::printf("%s: not imported: the import stopped at a write that failed\n", file);
+            continue;
+        }
+        const ImportResult &r = results[(size_t)i - 1];
+        std::string parts;
+        bool lost = false;
+        for (const ImportPart &p : r.parts) {
+            parts += (parts.empty() ? "" : "; ") + PartText(p, b);
+            lost = lost || parts.find("removed again") != std::string::npos;
+        }
+        if (!parts.empty()) std::printf("%s: %s\n", file, parts.c_str());
+        for (const std::string &note : r.notes)
+            std::printf("%s: %s\n", file, Utf8(note.c_str()).c_str());
+        if (!r.error.empty()) std::printf("%s: %s\n", file, Utf8(r.error.c_str()).c_str());
+        if (!r.error.empty() || lost) failed++;
+    }
+    // A book made for nothing goes again.
+    for (const ImportBook &ib : import_books) {
+        if (!ib.made || RecordCount(ReadIndexFile(ib.book).bytes.size()) > 0) continue;
+        plat::Remove(IndexPath(ib.book).c_str());
+        if (!ib.had_dir) std::filesystem::remove(plat::NativePath(BookDir(ib.book).c_str()));
     }
     if (failed)
         return Fail(std::to_string(failed) + " of " + std::to_string(argc - 1) +
@@ -497,5 +572,7 @@ int main(int argc, char **argv) {
     if (command == "print") return Print(n, rest);
     if (command == "merge") return Merge(n, rest);
     if (command == "tree") return Tree(n, rest);
+    if (command == "check") return CheckBooks(n, rest);
+    if (command == "repair") return RepairBook(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");
 }

@@ -14,6 +14,10 @@ bool Number(const char *s, unsigned limit, unsigned *out);
 // Book b made current with its game list; "" or the message.
 std::string OpenBookOf(unsigned b);
 
+// "check [BOOK]" and "repair BOOK" of the books (book_commands.cpp).
+int CheckBooks(int argc, char **argv);
+int RepairBook(int argc, char **argv);
+
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
