@@ -1,6 +1,5 @@
 // The modal question boxes: any key, Yes/No, or a typed answer with OK/CANCEL. The screen
-// under a box is kept in screen.tmp (in memory when that file cannot be made) while it is
-// shown and restored exactly afterwards.
+// under a box is kept in memory while it is shown and restored exactly afterwards.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,14 +11,12 @@
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
-#include "devices/memio.h"
 #include "shared/big5_cut.h"
 
 namespace {
 
 constexpr int kBoxWidth = 311;                          // pixels of a question box
 constexpr int kBoxHeight = 101;                         // rows of a question box
-constexpr const char *kScreenFile = "screen.tmp";       // the screen under the open box
 constexpr int kNoteMax = 36;                            // characters of a note that fit
 constexpr unsigned kYesScan = 0x1500, kNoScan = 0x3100; // the Y and N keys
 
@@ -100,23 +97,16 @@ int Response(int x, int y, const char *title, int count, int refresh, const char
     if (y < 0) y = 0;
     SetXY(x + 150, y + 65);
 
-    // The screen under the box is kept in screen.tmp; when that file cannot be made it is
-    // kept in memory instead, so the question is still shown (never answered unseen).
-    FILE *fp = std::fopen(kScreenFile, "wb+");
-    if (!fp) {
-        std::printf("Out of memory\n");
-        std::fflush(stdout);
-    }
+    // The screen under the box is kept in this program's memory: a file would be shared with
+    // every other program in the working directory.
     uint8_t row[2 * kBoxWidth];
     const unsigned row_bytes = imagesize(x, y, x + kBoxWidth - 1, y);
     std::vector<uint8_t> kept_rows;
+    kept_rows.reserve((size_t)row_bytes * kBoxHeight);
     HideMouse();
     for (int r = y; r < y + kBoxHeight; r++) {
         getimage(x, r, x + kBoxWidth - 1, r, row);
-        if (fp)
-            Cwrite(row, row_bytes, 1, fp);
-        else
-            kept_rows.insert(kept_rows.end(), row, row + row_bytes);
+        kept_rows.insert(kept_rows.end(), row, row + row_bytes);
     }
     setfillstyle(1, 12);
     bar(x, y, x + kBoxWidth - 1, y + 30);
@@ -139,16 +129,11 @@ int Response(int x, int y, const char *title, int count, int refresh, const char
     answer = Ask(x, y, count);
 
     HideMouse();
-    if (fp) std::rewind(fp);
     for (int r = y; r < y + kBoxHeight; r++) {
-        if (fp)
-            Cread(row, row_bytes, 1, fp);
-        else
-            std::memcpy(row, kept_rows.data() + (size_t)(r - y) * row_bytes, row_bytes);
+        std::memcpy(row, kept_rows.data() + (size_t)(r - y) * row_bytes, row_bytes);
         putimage(x, r, row, 0);
     }
     ShowMouse();
-    if (fp) Cclose(fp);
     no_echo_string = kept_echo;
     box_open = false;
     if (refresh) PrintString(2);

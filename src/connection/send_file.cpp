@@ -263,6 +263,13 @@ void BodyLine(char *s) {
     } else if (Begins(s, "BB") || SameWord(s, "VAR")) {
         int e = gp->entry_now;
         if (e <= 0 || e + 1 >= kMaxEntry || IsBegin(gp->entry[e + 1])) return;
+        // A variation opens after a move at the end of its line. Anywhere else (the line goes
+        // on after the cursor, or the cursor is in a group still empty) its group would stand
+        // among the moves, and the replays of the game would no longer follow its board.
+        if (!IsMove(gp->entry[e]) || !IsEnd(gp->entry[e + 1])) {
+            ArgHis(12, "This variation may be wrong: %s", s);
+            return;
+        }
         gp->entry_now = (int16_t)(e + 1);
         if (!InsertBeginEnd(gp, e + 1, e + 2)) gp->entry_now = (int16_t)e;
     } else if (Begins(s, "BE") || SameWord(s, "END")) {

@@ -1,16 +1,19 @@
-// The import of game files into the current book: game text read through the interpreter,
-// PGN turned into game text first, each game stored into the empty slot after the last.
+// The import of game files into the current book: game text read through the interpreter;
+// PGN, XQF and DhtmlXQ turned into game text first; text in any encoding the import reads.
 #include "gamelibrary/game_import.h"
 
 #include <cstdio>
 
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
+#include "gamelibrary/xqf.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 
 std::string (*import_next_book)() = nullptr;
+bool import_keep_duplicates = false;
 
 namespace {
 
@@ -50,13 +53,14 @@ bool StoreOne(const std::string &path, const std::string *text, const std::strin
     last_error[0] = 0;
     bool ok = text ? LoadGameText(gp, *text) : LoadSystemGame(gp, path.c_str());
     if (!ok) {
-        r->error = last_error[0] ? last_error : "Not a game.";
+        r->error = last_error[0] ? plat::Big5ToUtf8(last_error) : "Not a game.";
         return false;
     }
     const TextReport report = text_report;
     if (report.bad_move_line) {
         FreeGame(gp);
-        r->error = where + std::to_string(report.bad_move_line) + ": \"" + report.bad_move +
+        r->error = where + std::to_string(report.bad_move_line) + ": \"" +
+                   plat::Big5ToUtf8(report.bad_move) +
                    "\" is no move of the game there: the game is not stored.";
         return false;
     }
@@ -65,7 +69,7 @@ bool StoreOne(const std::string &path, const std::string *text, const std::strin
     ok = SaveSystemGame(gp, 1);
     FreeGame(gp);
     if (!ok) {
-        r->error = last_error[0] ? last_error : "Not stored.";
+        r->error = last_error[0] ? plat::Big5ToUtf8(last_error) : "Not stored.";
         r->stop = true;
         return false;
     }
@@ -83,6 +87,43 @@ bool StoreOne(const std::string &path, const std::string *text, const std::strin
         r->error = where + std::to_string(report.second_game_line) +
                    ": a second game: a game text file holds one game, so it is not stored.";
     return true;
+}
+
+bool HasHighByte(const std::string &s) {
+    for (char c : s)
+        if ((unsigned char)c >= 0x80) return true;
+    return false;
+}
+
+// Stores the games one file gave; number: the game's place in the file, for the notes; pgn:
+// they are PGN games, named in messages by their number and line.
+void StoreAll(const std::string &path, const std::vector<ImportedText> &games, ImportResult *r,
+              bool pgn = false) {
+    int number = 0;
+    for (const ImportedText &g : games) {
+        number++;
+        if (!g.error.empty()) {
+            if (r->error.empty())
+                r->error = g.error;
+            else
+                r->notes.push_back(g.error); // each fault of the file is told
+        }
+        if (g.text.empty()) continue;
+        if (g.marks.count) {
+            const std::string which = games.size() > 1 ? "game " + std::to_string(number) + ": " : "";
+            r->notes.push_back(which + g.marks.Text());
+        }
+        const std::string where = pgn ? "PGN game " + std::to_string(number) + ", line " : "line ";
+        const size_t notes = r->notes.size();
+        if (!StoreOne(path, &g.text, where, r)) break;
+        const std::string at = pgn ? where + std::to_string(g.line) + ": " : "";
+        for (size_t i = notes; i < r->notes.size(); i++) r->notes[i] = at + r->notes[i];
+        if (g.incomplete)
+            r->notes.push_back(at + "its moves stop without a result (the file is cut off?): " +
+                               GameNumber((unsigned)r->parts.back().first +
+                                          (unsigned)r->parts.back().stored - 1) +
+                               " is stored with \"Incomplete\" in its result.");
+    }
 }
 
 } // namespace
@@ -129,27 +170,30 @@ ImportResult ImportFile(const std::string &path) {
         r.error = "Can not read " + path + ".";
         return r;
     }
-    if (!LooksLikePgn(bytes)) {
-        StoreOne(path, nullptr, "line ", &r);
+    if (LooksLikeXqf(bytes)) {
+        StoreAll(path, {XqfToGameText(bytes)}, &r);
         return r;
     }
-    int number = 0;
-    for (const PgnGame &g : PgnToGameText(bytes)) {
-        number++;
-        if (!g.error.empty()) {
-            if (r.error.empty()) r.error = g.error;
-            continue;
-        }
-        const std::string where = "PGN game " + std::to_string(number) + ", line ";
-        const size_t notes = r.notes.size();
-        if (!StoreOne(path, &g.text, where, &r)) break;
-        const std::string at = where + std::to_string(g.line) + ": ";
-        for (size_t i = notes; i < r.notes.size(); i++) r.notes[i] = at + r.notes[i];
-        if (g.incomplete)
-            r.notes.push_back(at + "its moves stop without a result (the file is cut off?): " +
-                              GameNumber((unsigned)r.parts.back().first +
-                                         (unsigned)r.parts.back().stored - 1) +
-                              " is stored with \"Incomplete\" in its result.");
+    ImportText t = DecodeImport(bytes, import_encoding);
+    if (!t.error.empty()) {
+        r.error = t.error + ".";
+        return r;
     }
+    if (LooksLikePgn(t.utf8)) {
+        StoreAll(path, PgnTextToGameText(t.utf8, t.encoding == "GB18030"), &r, true);
+        return r;
+    }
+    // Game text is the library's own (Big5, read as it is) unless it is plainly another
+    // encoding: marked, UTF-8 with Chinese in it, or what --encoding names.
+    const bool big5 = t.encoding == "BIG5" || (t.encoding == "GB18030" && import_encoding.empty());
+    if (!big5 && (t.utf8 != bytes || HasHighByte(bytes))) {
+        ImportedText g;
+        int marks = 0;
+        g.text = LibraryBig5(t.utf8, t.encoding == "GB18030", &marks);
+        g.marks.Add("the game text", marks);
+        StoreAll(path, {g}, &r);
+        return r;
+    }
+    StoreOne(path, nullptr, "line ", &r);
     return r;
 }

@@ -1,5 +1,6 @@
-// Interface of the import of game files into the current book: game text files and PGN
-// files, each game into the empty slot after the last (as the book manager's Translate does).
+// Interface of the import of game files into the current book: game text files, PGN, XQF and
+// DhtmlXQ files, each game into the empty slot after the last (as the book manager's Translate
+// does), games already in the library skipped.
 #pragma once
 
 #include <string>
@@ -7,20 +8,26 @@
 
 // Games of one file stored into one book.
 struct ImportPart {
-    int book = -1;   // the book
-    int first = -1;  // the number of the first of them
-    int stored = 0;  // how many
+    int book = -1;  // the book
+    int first = -1; // the number of the first of them
+    int stored = 0; // how many
 };
 
 // What one file gave.
 struct ImportResult {
-    int stored = 0;                 // games stored
-    int first = -1;                 // number of the first game stored
-    std::string error;              // why the file (or a game of it) was not stored; "" when all were
-    std::vector<ImportPart> parts;  // where the games went, book by book
-    std::vector<std::string> notes; // games stored otherwise than the file has them (cut short)
-    bool stop = false;              // a game could not be written (a full disk?): no more goes in
+    int stored = 0;                   // games stored
+    int first = -1;                   // number of the first game stored
+    std::string error;                // why the file (or a game of it) was not stored; "" when
+                                      // all were (UTF-8)
+    std::vector<std::string> notes;   // what else to say: characters shown as a mark, games
+                                      // stored otherwise than the file has them (UTF-8)
+    std::vector<std::string> skipped; // games left out as already in the library (UTF-8)
+    std::vector<ImportPart> parts;    // where the games went, book by book
+    bool stop = false; // a game could not be written (a full disk?): no more goes in
 };
+
+// Set: a game equal to one already in the library is stored again (xqbook --keep-duplicates).
+extern bool import_keep_duplicates;
 
 // Set (xqbook): called when the current book is full; opens another book to go on with and
 // gives "", or the reason why there is none (the file's import stops with it). Unset, a full

@@ -157,6 +157,10 @@ bool ReadOnlyFile(const char *path) {
     return stat(NativePath(path).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
+long ProcessId() {
+    return (long)getpid();
+}
+
 bool Exists(const char *path) {
     struct stat st;
     return stat(NativePath(path).c_str(), &st) == 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,10 +30,13 @@ constexpr int kPorts = 4;            // LPT1..LPT4
 constexpr size_t kBufferSize = 4096; // bytes held before they are written
 // At exit a destination that takes nothing for this long is given up.
 constexpr auto kExitPatience = std::chrono::seconds(2);
+constexpr size_t kSaidLimit = 300; // bytes of a command's error text kept for its message
 
 struct Port {
     int fd = -1;          // the file, device or the command's input; -1 when closed
     pid_t pid = -1;       // the command, when the destination is "|command"
+    int err_fd = -1;      // the command's standard error (our end), -1 when none
+    std::string said;     // what the command wrote there (its last kSaidLimit bytes)
     int error = 0;        // status bits of a failure (until the job ends)
     std::string why;      // what failed, for the job's end
     std::string buffer;   // bytes not yet written
@@ -52,8 +56,37 @@ void Fail(Port &p, int bits, const std::string &why) {
     p.why = why;
 }
 
+// Takes what the command wrote on its standard error so far, never waiting (once it has
+// ended, all it wrote is there); at its end (last set) the pipe is closed.
+void ReadSaid(Port &p, bool last) {
+    if (p.err_fd < 0) return;
+    char buf[512];
+    for (;;) {
+        ssize_t n = read(p.err_fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p.said.append(buf, (size_t)n);
+        if (p.said.size() > 4 * kSaidLimit) p.said.erase(0, p.said.size() - kSaidLimit);
+    }
+    if (last) {
+        close(p.err_fd);
+        p.err_fd = -1;
+    }
+}
+
+// The command's error text for a message: its last kSaidLimit bytes on one line.
+std::string SaidText(const Port &p) {
+    std::string t = p.said.size() > kSaidLimit ? p.said.substr(p.said.size() - kSaidLimit) : p.said;
+    for (char &c : t)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    size_t b = t.find_first_not_of(' ');
+    return b == std::string::npos ? "" : t.substr(b);
+}
+
 // Writes what the destination takes now; stops at the first refusal (busy) or failure.
 void WriteOut(Port &p) {
+    ReadSaid(p, false); // a command that writes much there is never held up by it
     size_t done = 0;
     while (done < p.buffer.size() && !p.error && p.fd >= 0) {
         ssize_t n = write(p.fd, p.buffer.data() + done, p.buffer.size() - done);
@@ -82,11 +115,17 @@ void RegisterExit() {
 // end is ours and never blocks.
 bool StartCommand(Port &p, const std::string &command) {
     std::signal(SIGPIPE, SIG_IGN); // a command that quits is an I/O error, not our end
-    int fds[2];
+    int fds[2], errs[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (pipe2(errs, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
@@ -101,13 +140,18 @@ bool StartCommand(Port &p, const std::string &command) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(fds[0]);
+    close(errs[1]);
     if (r != 0) {
         close(fds[1]);
+        close(errs[0]);
         return false;
     }
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    fcntl(errs[0], F_SETFL, fcntl(errs[0], F_GETFL) | O_NONBLOCK);
     p.fd = fds[1];
     p.pid = pid;
+    p.err_fd = errs[0];
+    p.said.clear();
     return true;
 }
 
@@ -123,16 +167,49 @@ bool Open(Port &p, int n) {
     return !p.error;
 }
 
-// The command's end: its exit status turned into the job's result.
+// The command's end: its exit status turned into the job's result. A command that stopped
+// reading is told with its exit status too; either way what it wrote on its standard error
+// follows on a line of its own.
 void CommandEnded(Port &p, int status) {
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    const bool failed = (WIFEXITED(status) && WEXITSTATUS(status) != 0) || WIFSIGNALED(status);
+    ReadSaid(p, true);
+    const std::string said = SaidText(p);
+    const std::string how = WIFSIGNALED(status)
+                                ? "signal " + std::to_string(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status));
+    if (p.error) {
+        p.why += " (" + how + ")";
+    } else if (failed) {
         Fail(p, kPrnIoError,
-             "the command ended with exit status " + std::to_string(WEXITSTATUS(status)));
-    else if (WIFSIGNALED(status))
-        Fail(p, kPrnIoError, "the command was ended by signal " + std::to_string(WTERMSIG(status)));
+             WIFSIGNALED(status) ? "the command was ended by " + how
+                                 : "the command ended with " + how);
+    } else {
+        return;
+    }
+    if (!said.empty()) p.why += "\n" + said;
+}
+
+// Waits for the command of a failed job to end (it has lost its input), at most a moment,
+// and adds how it ended to the failure; one that goes on is stopped.
+void AwaitFailedCommand(Port &p) {
+    if (p.pid <= 0) return;
+    if (p.fd >= 0) close(p.fd);
+    p.fd = -1;
+    const auto start = Clock::now();
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(p.pid, &status, WNOHANG)) == 0 && Clock::now() - start < kExitPatience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (r == p.pid) {
+        CommandEnded(p, status);
+        p.pid = -1;
+    }
 }
 
 void Reset(Port &p) {
+    if (p.err_fd >= 0) close(p.err_fd);
+    p.err_fd = -1;
+    p.said.clear();
     p.fd = -1;
     p.pid = -1;
     p.error = 0; // the next job starts afresh
@@ -182,6 +259,7 @@ int PrinterEndJob(int port, std::string *why) {
     if (!Valid(port)) return kPrnIoError;
     Port &p = ports[port];
     if (p.error) { // a failed job ends at once; its command, if it still runs, is stopped
+        AwaitFailedCommand(p);
         const int result = p.error;
         if (why) *why = p.why;
         PrinterCancel(port);
@@ -196,6 +274,7 @@ int PrinterEndJob(int port, std::string *why) {
         p.closing = true;
     }
     if (p.pid > 0) {
+        ReadSaid(p, false);
         int status = 0;
         pid_t r = waitpid(p.pid, &status, WNOHANG);
         if (r == 0) return kPrnBusy; // the command is still at work
@@ -235,11 +314,28 @@ void PrinterFlush() {
         if (p.fd >= 0) close(p.fd);
         p.fd = -1;
         if (p.pid > 0) {
-            // The command gets a moment to finish its job, then goes on by itself.
+            // The command gets a moment to finish its job; one that goes on is stopped, so
+            // that nothing of this program stays behind.
             auto start = Clock::now();
             int status;
-            while (waitpid(p.pid, &status, WNOHANG) == 0 && Clock::now() - start < kExitPatience)
+            pid_t r;
+            while ((r = waitpid(p.pid, &status, WNOHANG)) == 0 &&
+                   Clock::now() - start < kExitPatience)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (r == 0) {
+                kill(-p.pid, SIGTERM);
+                start = Clock::now();
+                while (waitpid(p.pid, &status, WNOHANG) == 0) {
+                    if (Clock::now() - start > kExitPatience) {
+                        kill(-p.pid, SIGKILL);
+                        waitpid(p.pid, &status, 0);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::fprintf(stderr, "LPT%d: the print command did not end: it was stopped.\n",
+                             (int)(&p - ports) + 1);
+            }
         }
         Reset(p);
     }

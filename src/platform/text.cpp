@@ -113,13 +113,24 @@ std::string TextScreenBytes(std::string_view text, bool terminal) {
     while (i < text.size()) {
         uint8_t b = (uint8_t)text[i];
         if (b >= 0x80) {
-            // A lead byte and a trail byte of 0x40 or more make one Big5 character.
-            size_t w = i + 1 < text.size() && (uint8_t)text[i + 1] >= 0x40 ? 2 : 1;
-            if (!terminal)
-                out.append(text.substr(i, w));
-            else if (w == 2)
-                out += Big5ToUtf8(std::string(text.substr(i, 2)));
-            i += w;
+            // Only a whole Big5 character passes: a lead byte 0xA1..0xF9 and a trail byte
+            // 0x40..0x7E or 0xA1..0xFE. Any other byte (the C1 controls among them, raw or as
+            // UTF-8) is replaced, as is a character without a UTF-8 form on a terminal.
+            const uint8_t t = i + 1 < text.size() ? (uint8_t)text[i + 1] : 0;
+            const bool whole =
+                b >= 0xA1 && b <= 0xF9 && ((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE));
+            if (!whole) {
+                out += '?';
+                i++;
+                continue;
+            }
+            if (!terminal) {
+                out.append(text.substr(i, 2));
+            } else {
+                const std::string u = Big5ToUtf8(std::string(text.substr(i, 2)));
+                out += u.empty() ? "?" : u;
+            }
+            i += 2;
             continue;
         }
         if (b >= 0x18 && b <= 0x1B) {

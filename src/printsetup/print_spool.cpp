@@ -37,7 +37,7 @@ int failures = 0;     // failures reported
 
 void Say(int colour, const std::string &text) {
     if (at_exit)
-        std::fprintf(stderr, "%s\n", text.c_str() + (text[0] == '\n'));
+        std::fprintf(stderr, "%s\n", text.c_str());
     else
         InsertHistory(text.c_str(), colour);
 }
@@ -46,8 +46,14 @@ void Say(int colour, const std::string &text) {
 void Report(int port, int status, const std::string &why) {
     prn_error = 1;
     failures++;
-    Say(12, status & plat::kPrnOutOfPaper ? "Out of paper" : "\nPrinter error!");
-    if (!why.empty()) Say(12, "LPT" + std::to_string(port + 1) + ": " + why);
+    Say(12, status & plat::kPrnOutOfPaper ? "Out of paper" : "Printer error!");
+    // Each line of what failed (the command's own error text is the second).
+    for (size_t at = 0; at < why.size();) {
+        size_t end = why.find('\n', at);
+        if (end == std::string::npos) end = why.size();
+        Say(12, "LPT" + std::to_string(port + 1) + ": " + why.substr(at, end - at));
+        at = end + 1;
+    }
     if (!at_exit) Beep();
 }
 
@@ -56,9 +62,21 @@ void Done() {
     if (jobs.empty()) printer_f = nullptr;
 }
 
+// At the program's end a printer that takes nothing for this long (or for the time-out of
+// XQ_PRINT_TIMEOUT when shorter) has its job dropped; one that takes bytes is waited for.
+constexpr double kExitTimeout = 5;
+
+// Seconds a job may make no progress before it is dropped.
+double JobTimeout() {
+    const double limit = PrintTimeout();
+    if (at_exit && (limit <= 0 || limit > kExitTimeout)) return kExitTimeout;
+    return limit;
+}
+
+// Every job still waiting is sent to its end, or dropped with what was not sent told.
 void AtExit() {
     at_exit = true;
-    DrainPrintJobs(5);
+    DrainPrintJobs(0);
 }
 
 // "DIR/print-NNN-PP.png" for the first job number NNN not yet used in DIR.
@@ -188,15 +206,18 @@ void PrinterPoll() {
             return;
         }
     }
-    const double limit = PrintTimeout();
+    const double limit = JobTimeout();
     if (limit > 0 && (double)(now - j.last) >= limit * plat::kTicksPerSecond) {
         plat::PrinterCancel(j.port);
         prn_error = 1;
         failures++;
-        char text[120];
+        char text[160];
         std::snprintf(text, sizeof text,
                       "LPT%d took nothing for %g seconds: the print job was dropped.", j.port + 1,
                       limit);
+        Say(12, text);
+        std::snprintf(text, sizeof text, "LPT%d: %zu of the job's %zu bytes were not sent.",
+                      j.port + 1, j.data.size() - j.sent, j.data.size());
         Say(12, text);
         if (!at_exit) Beep();
         Done();

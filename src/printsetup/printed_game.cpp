@@ -355,7 +355,15 @@ bool PrintGameTo(GAME *gp, int kind, const std::string &destination) {
     if (!PrintFilesReady(setup.prn_current_board)) return false;
     LayOutGame(gp, kind);
     const int failures = SpoolFailures();
-    if (PlainDestination(destination)) std::remove(destination.c_str());
+    // A regular file (also behind a link) is written anew; a device, a FIFO or the link
+    // itself is never removed or replaced: the bytes go where the name leads.
+    if (PlainDestination(destination) && plat::FileSize(destination.c_str()) > 0) {
+        FILE *fp = std::fopen(destination.c_str(), "r+b");
+        if (fp) {
+            plat::Truncate(fp, 0);
+            std::fclose(fp);
+        }
+    }
     EndPrintJob(setup.formfeed, setup.lpt_no, destination);
     DrainPrintJobs(0);
     return SpoolFailures() == failures;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/small_disk.h"
 #include "support_e2e.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +113,61 @@ TEST_F(FirstStart, WritesTheDefaultSettingsAndShowsItsColours) {
             ASSERT_EQ(second.At(x, y), first.At(x, y) == kGreen ? kAmber : kBlack)
                 << "(" << x << ", " << y << ")";
     EXPECT_EQ(second.Count(0, 0, 639, 479, kGreen), 0);
+}
+
+// How many of the lines contain text.
+int LinesWith(const std::vector<std::string> &lines, const std::string &text) {
+    int n = 0;
+    for (const std::string &l : lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// A settings file of another length is set aside whole, the program starts with the defaults
+// (stored anew) and says so once.
+TEST_F(FirstStart, ASettingsFileOfAnotherLengthIsSetAsideAndTheDefaultsUsed) {
+    for (size_t size : {100u, 361u, 400u}) {
+        SCOPED_TRACE(size);
+        std::string odd(size, '\x07');
+        WriteFile(dir + "/setup.dat", odd);
+        std::vector<std::string> lines = RunOffline(Script({"wait 1"}));
+        EXPECT_EQ(ReadFile(dir + "/setup.d01"), odd);
+        const std::string setup = ReadFile(dir + "/setup.dat");
+        ASSERT_EQ(setup.size(), 362u);
+        EXPECT_EQ(setup[1], 1);  // prompt_game_over, as the defaults have it
+        EXPECT_EQ(setup[55], 2); // prn_board_font
+        EXPECT_EQ(LinesWith(lines, "setup.dat is damaged (" + std::to_string(size) +
+                                       " bytes, not 362): it is kept as setup.d01"),
+                  1)
+            << ReadFile(dir + "/client.out");
+        fs::remove(dir + "/setup.d01");
+    }
+}
+
+// On a full disk the settings cannot be stored: the program says so and runs on with them in
+// memory, leaving no half-written file.
+TEST_F(FirstStart, ASettingsFileThatCannotBeWrittenIsToldAndTheProgramRunsOn) {
+    SmallDisk disk;
+    if (!disk.Mount(dir + "/disk", 64 * 1024)) GTEST_SKIP() << "no tmpfs can be mounted";
+    const std::string work = disk.dir();
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", work + "/font.24");
+    // The run's own output goes off the small disk.
+    fs::create_symlink(dir + "/client.out", work + "/client.out");
+    fs::create_symlink(dir + "/client.err", work + "/client.err");
+    const std::string events = WriteScript(work, Script({"wait 1", "shot " + dir + "/s.png"}));
+    disk.Fill();
+    ClientRun run;
+    const fs::path saved = fs::current_path();
+    fs::current_path(work);
+    run.Start("xqclient", {"-guest"}, {{"XQ_EVENTS", events}});
+    fs::current_path(saved);
+    ASSERT_EQ(run.Wait(60), 0) << run.err() << run.out();
+    std::vector<std::string> lines = OutputLines(run.out());
+    EXPECT_EQ(LinesWith(lines, "Can not write setup.dat: No space left on device."), 1)
+        << run.out();
+    EXPECT_TRUE(fs::exists(dir + "/s.png")); // the script ran to its end
+    for (const auto &e : fs::directory_iterator(work))
+        EXPECT_EQ(e.path().filename().string().rfind("setup", 0), std::string::npos)
+            << e.path();
 }
 
 } // namespace

@@ -330,3 +330,29 @@ TEST_F(ReadText, TheServersPromptEndsTheArrivalOfItsGames) {
 }
 
 } // namespace
+
+// A variation asked for where the line goes on after the cursor would stand among the
+// moves, and replaying the game would then lose a king: the line is refused, the rest read.
+TEST_F(ReadText, AVariationAmongTheMovesIsRefused) {
+    MarkHistory();
+    GAME *gp = Load(TextOf({"GAME", "START{", ". A9-A5 E0-E1", "BE", ". A9-A5", "VAR", "BE",
+                            "2 E0-E1"}));
+    ASSERT_NE(gp, nullptr);
+    EXPECT_TRUE(Said("This variation may be wrong: VAR"));
+    // Every position of the tree still has both kings, and the rules can be asked about it.
+    for (int i = 0; i < gp->total_entry - 1; i++) {
+        if (IsEnd(gp->entry[i])) continue;
+        SCOPED_TRACE(i);
+        ToHere(gp, i);
+        EXPECT_EQ(std::count(gp->state, gp->state + 90, 1), 1);
+        EXPECT_EQ(std::count(gp->state, gp->state + 90, 17), 1);
+        MOVE m{gp->state[Sq("E0")], (uint8_t)Sq("E0"), 0, 255};
+        Legal(gp, m);
+    }
+    // The alternative first move the text gave last.
+    int last = gp->total_entry - 1;
+    while (!IsMove(gp->entry[last])) last--;
+    ToHere(gp, last);
+    EXPECT_EQ(gp->state[Sq("E1")], 17);
+    EXPECT_EQ(gp->state[Sq("A9")], 6);
+}

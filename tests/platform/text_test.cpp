@@ -35,11 +35,16 @@ TEST(TextScreen, ControlBytesNeverPass) {
         {"\x1B[2J\x1B]52;c;aGk=\x07", "\xE2\x86\x90[2J\xE2\x86\x90]52;c;aGk=?", "<[2J<]52;c;aGk=?"},
         // The arrows of the PC character set, as the hot-key lines use them.
         {"[ \x18 ] \x19 \x1A", "[ \xE2\x86\x91 ] \xE2\x86\x93 \xE2\x86\x92", "[ ^ ] v >"},
-        {"a\rb\tc\bd\x7F\x01\x9B", "a?b?c?d??", "a?b?c?d??\x9B"},
+        {"a\rb\tc\bd\x7F\x01\x9B", "a?b?c?d???", "a?b?c?d???"},
         // Big5 stays whole: UTF-8 on a terminal, the bytes elsewhere; a lone lead byte is
-        // dropped on a terminal, and a control byte after it is replaced all the same.
+        // replaced, and a control byte after it too.
         {"\xB6\x48\xB4\xD1!", "\xE8\xB1\xA1\xE6\xA3\x8B!", "\xB6\x48\xB4\xD1!"},
-        {"\xA4\x1B[31m", "\xE2\x86\x90[31m", "\xA4<[31m"},
+        {"\xA4\x1B[31m", "?\xE2\x86\x90[31m", "?<[31m"},
+        {"x\xA4", "x?", "x?"},
+        // The C1 controls, raw or in UTF-8 (U+0085, U+009B), and bytes of no Big5 character.
+        {"\x80\x85\x9F.", "???.", "???."},
+        {"\xC2\x85\xC2\x9B[2J", "????[2J", "????[2J"},
+        {"\x81\x40\xA4\x80\xFF", "?@???", "?@???"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "chinesetext/history.h"
 #include "common/child_process.h"
 #include "common/event_script.h"
@@ -91,17 +94,36 @@ TEST_F(PrintSpool, AFullDestinationIsOutOfPaper) {
     EXPECT_EQ(ReadFile("after.prn"), "ok");
 }
 
+// A command that quits or fails is a printer error, told with how the command ended and what
+// it wrote on its standard error, whatever the size of the job.
 TEST_F(PrintSpool, ACommandThatQuitsIsAPrinterError) {
-    setenv("XQ_LPT1", "|exit 0", 1);
-    SpoolJob(0, kHP, std::string(1 << 20, 'x')); // more than the pipe holds
-    Run();
-    EXPECT_EQ(SpoolJobs(), 0);
-    EXPECT_TRUE(HistoryHas("Printer error!"));
-    EXPECT_TRUE(HistoryHas("LPT1: the command stopped reading"));
-    setenv("XQ_LPT1", "|cat > /dev/null; exit 3", 1);
-    SpoolJob(0, kHP, "short");
-    Run();
-    EXPECT_TRUE(HistoryHas("LPT1: the command ended with exit status 3"));
+    const struct {
+        const char *command;
+        size_t size;
+        const char *why, *said; // the lines of the failure
+    } cases[] = {
+        {"|exit 0", 1 << 20, "LPT1: the command stopped reading (exit status 0)", nullptr},
+        {"|echo 'lp: no such printer' >&2; exit 4", 1 << 20,
+         "LPT1: the command stopped reading (exit status 4)", "LPT1: lp: no such printer"},
+        {"|cat > /dev/null; exit 3", 5, "LPT1: the command ended with exit status 3", nullptr},
+        {"|cat > /dev/null; echo 'lp: out of toner' >&2; exit 2", 5,
+         "LPT1: the command ended with exit status 2", "LPT1: lp: out of toner"},
+        {"|cat > /dev/null; echo 'lp: out of toner' >&2; exit 2", 1 << 20,
+         "LPT1: the command ended with exit status 2", "LPT1: lp: out of toner"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.size));
+        for (int i = 0; i < oh; i++) output_history[i].s[0] = 0;
+        setenv("XQ_LPT1", c.command, 1);
+        SpoolJob(0, kHP, std::string(c.size, 'x')); // 1 MB: more than the pipe holds
+        Run();
+        EXPECT_EQ(SpoolJobs(), 0);
+        EXPECT_EQ(Count("Printer error!"), 1); // a line of its own, no line feed drawn
+        EXPECT_EQ(Count(c.why), 1) << c.why;
+        if (c.said) {
+            EXPECT_EQ(Count(c.said), 1) << c.said;
+        }
+    }
 }
 
 // A printer that takes nothing: the job is dropped after the time-out, and all the while the
@@ -183,6 +205,47 @@ TEST_F(PrintSpool, JobsLeftAtExitAreSent) {
     });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(ReadFile("exit.prn"), std::string(100000, 'e'));
+}
+
+// At the program's end a job that still goes on is sent to its end, however long that takes
+// while the printer takes bytes.
+TEST_F(PrintSpool, AJobStillGoingAtExitIsFinished) {
+    // The command reads 64 KB a little less than a second apart: ten of them.
+    const std::string slow =
+        "|while :; do n=$(dd bs=65536 count=1 iflag=fullblock 2>/dev/null | tee -a slow.prn | "
+        "wc -c); [ \"$n\" -gt 0 ] || break; sleep 0.7; done";
+    ChildResult r = RunInChild([&] {
+        setenv("XQ_LPT1", slow.c_str(), 1);
+        SpoolJob(0, kEpson, std::string(10 * 65536, 'e'));
+        std::exit(0);
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile("slow.prn"), std::string(10 * 65536, 'e'));
+}
+
+// A printer that takes nothing at the program's end: the job is dropped with what was not
+// sent told, and its command ended.
+TEST_F(PrintSpool, AStuckJobAtExitIsToldAndItsCommandEnded) {
+    ChildResult r = RunInChild([] {
+        setenv("XQ_LPT1", "|echo $$ > cmd.pid; exec sleep 30", 1);
+        setenv("XQ_PRINT_TIMEOUT", "1", 1);
+        SpoolJob(0, kEpson, std::string(1 << 20, 'e'));
+        std::exit(0);
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.err.find("LPT1 took nothing for 1 seconds: the print job was dropped."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" of the job's 1048576 bytes were not sent."), std::string::npos) << r.err;
+    const int pid = std::atoi(ReadFile("cmd.pid").c_str());
+    ASSERT_GT(pid, 0);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        gone = kill(pid, 0) != 0;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the command still runs";
 }
 
 } // namespace

@@ -147,31 +147,72 @@ TEST_F(SetupTest, StoreWritesTheWholeRecordEvenWhenTheFileWasRemoved) {
     ASSERT_EQ(bytes.size(), 362u);
     EXPECT_EQ(bytes[63], 7);
     EXPECT_EQ(bytes[5 + 12], 11);
-    EXPECT_EQ(ReadFile("setup.dat.new"), "");
+    for (const std::string &f : plat::FindFiles("*"))
+        EXPECT_EQ(f.rfind("setup.dat.new", 0), std::string::npos) << f;
 }
 
-TEST_F(SetupTest, AStoreThatFailsAtExitStopsOnceWithItsMessage) {
+TEST_F(SetupTest, AStoreThatFailsIsToldAndTheProgramGoesOn) {
     // A directory in the way: the new file cannot be renamed over it (also when run as root).
     mkdir("setup.dat", 0777);
     WriteFile("setup.dat/kept", "x");
     ChildResult r = RunInChild([] {
         SaveLoadResetSetup(-2);
+        setup.book_no = 9;
         save_setup = 1;
         Over("bye");
     });
     EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 400);
-    EXPECT_NE(r.out.find("\nSave Lost or Save Error\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("bye"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Can not write setup.dat: Is a directory.\nThe settings are kept for "
+                         "this run only.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nbye\n"), std::string::npos) << r.out; // the program's own end
+    EXPECT_EQ(ReadFile("setup.dat/kept"), "x");
+    // In a run that goes on, the settings stay as they were set.
+    SaveLoadResetSetup(-2);
+    setup.book_no = 9;
+    SaveLoadResetSetup(1);
+    EXPECT_EQ(setup.book_no, 9);
+    for (const std::string &f : plat::FindFiles("*"))
+        EXPECT_EQ(f.rfind("setup.dat.new", 0), std::string::npos) << f;
 }
 
-TEST_F(SetupTest, ShortFileStops) {
+// A colour value above 63 is no 6-bit colour: the colour takes its default, as out-of-range
+// indexes do, and the record is stored again at exit.
+TEST_F(SetupTest, ColoursAbove63TakeTheirDefaults) {
+    SaveLoadResetSetup(-2);
+    SETUPDATA s = setup;
+    s.rgb[2][1] = 64;   // colour 2: the display's green, (0, 42, 0)
+    s.rgb[13][0] = 200; // colour 13: amber (63, 49, 0)
+    s.rgb[7][0] = 63;   // in range: kept
+    uint8_t bytes[362];
+    PackSetup(s, bytes);
+    WriteFile("setup.dat", std::string((const char *)bytes, 362));
+    save_setup = 0;
+    SaveLoadResetSetup(0);
+    EXPECT_EQ(setup.rgb[2][0], 0);
+    EXPECT_EQ(setup.rgb[2][1], 42);
+    EXPECT_EQ(setup.rgb[13][0], 63);
+    EXPECT_EQ(setup.rgb[13][1], 49);
+    EXPECT_EQ(setup.rgb[7][0], 63);
+    EXPECT_EQ(save_setup, 1);
+    bool found = false;
+    for (int i = 0; i < oh && output_history; i++)
+        found |= std::string(output_history[i].s) ==
+                 "setup.dat: colour 13 (200, 49, 0) is out of range, (63, 49, 0) is used.";
+    EXPECT_TRUE(found);
+}
+
+// A file of another length, or no file at all where setup.dat stands, is never written over.
+TEST_F(SetupTest, ADamagedFileIsSetAsideUnderTheFirstFreeName) {
+    WriteFile("setup.d01", "older");
     WriteFile("setup.dat", std::string(361, '\1'));
-    ChildResult r = RunInChild([] {
-        SaveLoadResetSetup(-2);
-        SaveLoadResetSetup(0);
-    });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("Read Lost or Read Error"), std::string::npos) << r.out;
+    SaveLoadResetSetup(-2);
+    SaveLoadResetSetup(0);
+    EXPECT_EQ(ReadFile("setup.d01"), "older");
+    EXPECT_EQ(ReadFile("setup.d02"), std::string(361, '\1'));
+    EXPECT_EQ(ReadFile("setup.dat").size(), 362u);
+    EXPECT_EQ(setup.prn_board_font, 2);
 }
 
 TEST_F(SetupTest, ResetRestoresDefaultsFromTheDisplay) {

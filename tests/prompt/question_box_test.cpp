@@ -1,5 +1,5 @@
 // The question boxes, driven by event scripts: answers by key and mouse, the typed answer,
-// the screen restored from screen.tmp (or from memory without it), no nesting.
+// the screen restored from memory, no nesting.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chinesetext/history.h"
+#include "common/child_process.h"
 #include "chinesetext/phonetic.h"
 #include "chinesetext/prompt.h"
 #include "devices/graph.h"
@@ -114,7 +115,7 @@ TEST_P(AnswerTable, AnswerAndScreenRestored) {
     EXPECT_EQ(during[(kY + 40) * plat::kWidth + kX + 5], 1) << "blue body";
     EXPECT_EQ(during[kY * plat::kWidth + kX], 15) << "white outline";
     EXPECT_EQ(during[(kY + 1) * plat::kWidth + kX + 1], 14) << "yellow outline";
-    EXPECT_EQ(std::filesystem::file_size("screen.tmp"), 101u * 160u);
+    EXPECT_FALSE(std::filesystem::exists("screen.tmp")) << "no file holds the screen";
     EXPECT_EQ(no_echo_string, 0);
     if (a.count < 0 && a.answer > 0) {
         EXPECT_STREQ(key_buf, a.typed.c_str()) << "cut at its length";
@@ -169,18 +170,18 @@ TEST_F(QuestionTest, BoxStaysOnTheScreen) {
     EXPECT_TRUE(Same(before));
 }
 
-// Without screen.tmp the question is still shown and answered by the user (never Yes
-// unseen), and the screen under it still comes back.
-TEST_F(QuestionTest, WithoutScreenFileTheQuestionIsStillAsked) {
-    std::filesystem::create_directory("screen.tmp"); // cannot be created as a file
+// Another program in the same working directory writing a screen.tmp of its own while the
+// box is open changes nothing here: the screen under the box comes back as it was.
+void OtherProgramsScreen() {
+    LookAtBox();
+    WriteFile("screen.tmp", std::string(101u * 160u, '\x5A'));
+}
+
+TEST_F(QuestionTest, TheScreenUnderTheBoxIsThisProgramsOwn) {
     LoadScript("type n\n");
     auto before = Screen();
-    network_f = LookAtBox;
-    testing::internal::CaptureStdout();
-    int answer = Response(kX, kY, "Question", 1, 0);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answer, 0);
-    EXPECT_NE(out.find("Out of memory"), std::string::npos);
+    network_f = OtherProgramsScreen;
+    EXPECT_EQ(Response(kX, kY, "Question", 1, 0), 0);
     ASSERT_FALSE(during.empty());
     EXPECT_EQ(during[(kY + 5) * plat::kWidth + kX + 5], 12) << "the box was shown";
     EXPECT_TRUE(Same(before)) << "the screen under the box is back";

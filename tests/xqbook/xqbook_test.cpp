@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -189,6 +191,16 @@ TEST_F(XqbookTest, PrintsAGame) {
     // Without a file: the port of the settings.
     EXPECT_EQ(Xqbook(dir_, "print 0 0").code, 0);
     EXPECT_GT(ReadFile(dir_ + "/lpt1.prn").size(), 1000u);
+    // A settings file of another length is read as the client reads it: set aside, with the
+    // defaults used and stored.
+    WriteFile(dir_ + "/setup.dat", std::string(400, '\1'));
+    Outcome odd = Xqbook(dir_, "print 0 0 --out odd.prn");
+    EXPECT_EQ(odd.code, 0) << odd.err;
+    EXPECT_NE(odd.out.find("setup.dat is damaged (400 bytes, not 362): it is kept as setup.d01"),
+              std::string::npos)
+        << odd.out;
+    EXPECT_EQ(ReadFile(dir_ + "/setup.d01"), std::string(400, '\1'));
+    EXPECT_EQ(ReadFile(dir_ + "/setup.dat").size(), 362u);
     for (const char *bad : {"print 0", "print 0 9", "print 0 0 --printer ibm",
                             "print 0 0 --pdf a --png b", "print 0 0 --colour"}) {
         SCOPED_TRACE(bad);
@@ -196,6 +208,93 @@ TEST_F(XqbookTest, PrintsAGame) {
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err.rfind("xqbook: ", 0), 0u) << r.err;
     }
+}
+
+// print --out writes where the name leads: a regular file anew, and through a link, into a
+// device or into a FIFO, none of which is removed or replaced.
+TEST_F(XqbookTest, PrintOutKeepsTheDestinationWhatItIs) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt").code, 0);
+    fs::create_symlink(XQ_SHARE_DIR "/font.24", dir_ + "/font.24");
+    fs::create_symlink(XQ_SHARE_DIR "/board40.40", dir_ + "/board40.40");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/plain.prn").code, 0);
+    const std::string job = ReadFile(root_ + "/plain.prn");
+    ASSERT_GT(job.size(), 1000u);
+    // A regular file is written anew, not added to.
+    WriteFile(root_ + "/old.prn", std::string(5000, 'x'));
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/old.prn").code, 0);
+    EXPECT_EQ(ReadFile(root_ + "/old.prn"), job);
+    // A link stays a link, its file holds the job.
+    fs::create_symlink(root_ + "/target.prn", root_ + "/link.prn");
+    ASSERT_EQ(Xqbook(dir_, "print 0 0 --out " + root_ + "/link.prn").code, 0);
+    EXPECT_TRUE(fs::is_symlink(root_ + "/link.prn"));
+    EXPECT_EQ(ReadFile(root_ + "/target.prn"), job);
+    // A device node of the null device stays one.
+    if (mknod((root_ + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/null");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_character_file(root_ + "/null"));
+    }
+    // A FIFO stays one, and its reader gets the job.
+    ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0666), 0);
+    const std::string reader = "cat '" + root_ + "/fifo' > '" + root_ + "/read.prn' &";
+    ASSERT_EQ(std::system(reader.c_str()), 0);
+    Outcome r = Xqbook(dir_, "print 0 0 --out " + root_ + "/fifo");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_fifo(root_ + "/fifo"));
+    for (int i = 0; i < 200 && ReadFile(root_ + "/read.prn").size() < job.size(); i++)
+        usleep(10000);
+    EXPECT_EQ(ReadFile(root_ + "/read.prn"), job);
+}
+
+} // namespace
+
+namespace {
+
+// A whole book out as one PGN and back in gives the same games; so does the whole library.
+TEST_F(XqbookTest, WholeBooksExportAsOnePgnThatImportsBack) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt b.pgn").code, 0);
+    ASSERT_EQ(Xqbook(dir_, "import 1 a.txt").code, 0);
+    Outcome book = Xqbook(dir_, "export 0 --pgn");
+    ASSERT_EQ(book.code, 0) << book.err;
+    WriteFile("book0.pgn", book.out);
+    size_t games = 0;
+    for (size_t at = 0; (at = book.out.find("[Game ", at)) != std::string::npos; at++) games++;
+    EXPECT_EQ(games, 3u);
+    ASSERT_EQ(Xqbook(dir_, "import 5 book0.pgn").code, 0);
+    for (int g = 0; g < 3; g++) {
+        SCOPED_TRACE(g);
+        Outcome a = Xqbook(dir_, "export 0 " + std::to_string(g));
+        Outcome b = Xqbook(dir_, "export 5 " + std::to_string(g));
+        EXPECT_EQ(a.out, b.out);
+    }
+    Outcome all = Xqbook(dir_, "export all --pgn --notation chinese");
+    ASSERT_EQ(all.code, 0);
+    games = 0;
+    for (size_t at = 0; (at = all.out.find("[Game ", at)) != std::string::npos; at++) games++;
+    EXPECT_EQ(games, 7u); // books 0, 1 and 5
+    EXPECT_NE(all.out.find("1. 炮二平五 馬８進７"), std::string::npos);
+    EXPECT_EQ(Xqbook(dir_, "export 0 --notation wxf").code, 1); // --notation needs --pgn
+    EXPECT_EQ(Xqbook(dir_, "export 0 --pgn --notation klingon").code, 1);
+}
+
+// GBK, full-width WXF and a simplified name through xqbook; a fault quoted in UTF-8.
+TEST_F(XqbookTest, ChineseFilesAsPlayersHaveThem) {
+    WriteFile("gbk.pgn", std::string("[Red \"\xD0\xED\xD2\xF8\xB4\xA8\"]\n1. ") + // 许银川
+                             "\xC5\xDA\xB6\xFE\xC6\xBD\xCE\xE5 *\n");                 // 炮二平五
+    WriteFile("wide.pgn", "[Red \"a\"]\n１．Ｃ２＝５　Ｈ８＋７ ＊\n");
+    WriteFile("bad.pgn", "[Red \"a\"]\n1. 车五进一 *\n");
+    Outcome r = Xqbook(dir_, "import 0 gbk.pgn wide.pgn bad.pgn");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("gbk.pgn: 1 game stored from 000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wide.pgn: 1 game stored from 001"), std::string::npos);
+    EXPECT_NE(r.out.find("bad.pgn: PGN game 1, line 2: \"车五进一\" is not a legal move."),
+              std::string::npos) << r.out;
+    EXPECT_NE(Xqbook(dir_, "export 0 0 --pgn").out.find("[Red \"許銀川\"]"), std::string::npos);
+    // The same bytes read as Big5 when told so: the move is then no move.
+    Outcome forced = Xqbook(dir_, "import 0 --encoding big5 gbk.pgn");
+    EXPECT_EQ(forced.code, 1);
+    EXPECT_NE(forced.out.find("is no move."), std::string::npos) << forced.out;
+    EXPECT_EQ(Xqbook(dir_, "import 0 --encoding klingon gbk.pgn").code, 1);
 }
 
 } // namespace
