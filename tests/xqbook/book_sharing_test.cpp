@@ -105,13 +105,13 @@ void PrepareClient(const std::string &dir) {
 }
 
 // The script that plays H2-E2 on a new board, opens the book manager (the shot marks the
-// moment), waits about three seconds and saves into the row given (a double click).
+// moment), waits about five seconds and saves into the row given (a double click).
 std::string SaveLater(const std::string &shot, int row) {
     const std::string y = std::to_string(70 + 20 * row + 10);
     return "waitfor Drive\nwait 5\nclick 317 470\nwait 5\n"
            "move 567 303\ndown 1\nwait 2\nmove 468 303\nwait 2\nup\nwait 5\n"
            "click 490 9\nwait 5\nshot " +
-           shot + "\nwait 60\nclick 100 " + y + "\nclick 100 " + y + "\nwait 10\nend\n";
+           shot + "\nwait 90\nclick 100 " + y + "\nclick 100 " + y + "\nwait 10\nend\n";
 }
 
 TEST_F(BookSharing, TheManagersSaveAfterAnImportGoesAfterTheImportedGames) {

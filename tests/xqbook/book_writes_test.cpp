@@ -4,15 +4,17 @@
 // index with a record cut short is read and mended (check, repair).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/child_process.h"
 #include "common/client_programs.h"
+#include "common/small_disk.h"
 #include "support_xqbook.h"
 
 namespace fs = std::filesystem;
@@ -21,9 +23,16 @@ namespace {
 
 // A PGN game named name; remark: a comment of that many bytes after its first move.
 std::string PgnGame(const std::string &name, size_t remark = 0) {
-    std::string s = "[Event \"" + name + "\"]\n1. h2e2 ";
-    if (remark) s += "{" + std::string(remark, 'r') + "} ";
-    return s + "h9g7 *\n\n";
+    std::string s = "[Event \"";
+    s += name;
+    s += "\"]\n1. h2e2 ";
+    if (remark) {
+        s += '{';
+        s.append(remark, 'r');
+        s += "} ";
+    }
+    s += "h9g7 *\n\n";
+    return s;
 }
 
 // The number of games book b lists.
@@ -53,24 +62,22 @@ void ExpectSoundBook(const std::string &dir) {
 class BookWrites : public XqbookDirTest {
   protected:
     void TearDown() override {
-        if (mounted_) std::system(("umount -l '" + dir_ + "'").c_str());
+        disk_.reset(); // unmounted before the directory goes
         XqbookDirTest::TearDown();
     }
     // dir_ becomes a tmpfs of the given size; false (the test is to be skipped) when mounting
     // is not permitted here.
-    bool SmallDisk(const char *size) {
-        const std::string cmd =
-            "mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + dir_ + "' 2>/dev/null";
-        mounted_ = std::system(cmd.c_str()) == 0;
-        return mounted_;
+    bool SmallDisk(long bytes) {
+        disk_.emplace();
+        return disk_->Mount(dir_, bytes);
     }
-    // Fills the disk of dir_, then frees the given number of 4 KB pages again.
+    // Fills the disk of dir_, then frees the given number of its 4 KB pages again.
     void FillLeaving(int pages) {
+        disk_->Fill();
         const std::string filler = dir_ + "/filler";
-        std::system(("dd if=/dev/zero of='" + filler + "' bs=4096 2>/dev/null").c_str());
         fs::resize_file(filler, fs::file_size(filler) - 4096u * (unsigned)pages);
     }
-    bool mounted_ = false;
+    std::optional<::SmallDisk> disk_;
 };
 
 TEST_F(BookWrites, AFullBookGoesOnInTheNextBooks) {
@@ -145,7 +152,7 @@ TEST_F(BookWrites, AnImportOntoAFullDiskKeepsOnlyWhatItsIndexHolds) {
     std::string pgn = PgnGame("small 1") + PgnGame("small 2") + PgnGame("big", 12000);
     WriteFile("games.pgn", pgn);
     WriteFile("three.pgn", PgnGame("a") + PgnGame("b") + PgnGame("c"));
-    if (!SmallDisk("256k")) GTEST_SKIP() << "mount -t tmpfs is not permitted here";
+    if (!SmallDisk(256L << 10)) GTEST_SKIP() << "mount -t tmpfs is not permitted here";
     ASSERT_EQ(RunXqbook(dir_, "import 0 " + root_ + "/three.pgn").code, 0);
     const std::string index = ReadFile(dir_ + "/book.000/name");
     const std::string file = root_ + "/games.pgn";
@@ -185,7 +192,7 @@ TEST_F(BookWrites, AnImportOntoAFullDiskKeepsOnlyWhatItsIndexHolds) {
 // left of it.
 TEST_F(BookWrites, TheManagersSaveOntoAFullDiskIsToldAndLeavesNoFile) {
     WriteFile("two.pgn", PgnGame("a") + PgnGame("b"));
-    if (!SmallDisk("1m")) GTEST_SKIP() << "mount -t tmpfs is not permitted here";
+    if (!SmallDisk(1L << 20)) GTEST_SKIP() << "mount -t tmpfs is not permitted here";
     fs::create_symlink(XQ_SHARE_DIR "/font.24", dir_ + "/font.24");
     fs::create_symlink(XQ_SHARE_DIR "/fonts", dir_ + "/fonts");
     WriteFile(dir_ + "/path.et", "fonts\n");
@@ -196,7 +203,7 @@ TEST_F(BookWrites, TheManagersSaveOntoAFullDiskIsToldAndLeavesNoFile) {
     const std::string script = "waitfor Drive\nwait 5\nclick 317 470\nwait 5\n"
                                "move 567 303\ndown 1\nwait 2\nmove 468 303\nwait 2\nup\nwait 5\n"
                                "click 490 9\nwait 5\nshot " +
-                               open + "\nwait 40\nclick 100 120\nclick 100 120\nwait 10\nshot " +
+                               open + "\nwait 60\nclick 100 120\nclick 100 120\nwait 10\nshot " +
                                saved + "\nwait 40\nend\n";
     fs::current_path(dir_);
     ClientRun run;
