@@ -21,3 +21,7 @@ int RepairBook(int argc, char **argv);
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
+
+// "stats [MOVE...] [--fen FEN] [--games]" and "index [--check]" (explorer_commands.cpp).
+int Stats(int argc, char **argv);
+int Index(int argc, char **argv);
