@@ -7,22 +7,26 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
-#include "connection/game_lines.h"
-#include "connection/game_text_reader.h"
-#include "connection/line_reader.h"
 #include "devices/input.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamelibrary/imported_game.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
-#include "connection/server_move.h"
+#include "shared/pubvar.h"
 #include "shared/text_words.h"
 
 const char *const kTransferFile = "game.tmp";
 TextReport text_report;
+GAME *global_gp = nullptr;
+GAME *text_record = nullptr;
+int text_refused = 0;
+int text_faults = 0;
+int text_dropped = 0;
+void (*game_text_line)(char *) = nullptr;
 
 namespace {
 
@@ -353,7 +357,7 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
         if (!started && read_game > 0 && Begins(line, "DATE")) no_date = *SkipBlank(line + 4) == 0;
         const int faults = text_faults, dropped = text_dropped;
         const std::string text_line = line; // the interpreter cuts the line into its tokens
-        SendFile(line);
+        if (game_text_line) game_text_line(line);
         // Once the record is full every later move is left out (the position stays behind).
         if (text_report.moves_left_out > 0 || text_dropped > dropped) {
             text_report.moves_left_out += text_dropped - dropped + text_faults - faults;

@@ -204,6 +204,35 @@ TEST_F(MessageLimits, AFloodOfTellsSlowsTheSenderAndNeverDropsTheReaderOrHisGame
     EXPECT_EQ(got.find("adjourned"), std::string::npos);
 }
 
+TEST(MessageWait, AGameSentToASlowReaderWaitsForHimAndArrivesWhole) {
+    XqntdServer server;
+    ASSERT_TRUE(server.Start({"--message-wait", "60"}));
+    Peer alice, bob;
+    ASSERT_TRUE(LoginGuest(alice, server.port, "alice"));
+    ASSERT_TRUE(LoginGuest(bob, server.port, "bob", 4096));
+    // alice's client sends one record a prompt, as a game is sent; bob reads nothing until
+    // a record waits for him.
+    const std::string text(900, 'r');
+    int records = 0;
+    for (; records < 1000; records++) {
+        alice.Send("tell bob \x01send" + std::to_string(records + 1) + " 0 " + text + "\n");
+        if (alice.Quiet(300)) break; // held: bob has not read enough yet
+        ASSERT_EQ(alice.ReadUntil(kXqntPrompt), kXqntPrompt);
+    }
+    ASSERT_LT(records, 1000) << "the sender was never held";
+    // bob reads: the held record goes, and every record arrives once and in order.
+    std::string got;
+    for (int k = 1; k <= records + 1; k++) {
+        got = bob.ReadUntil("\x01send" + std::to_string(k) + " 0 " + text + "\r\nXQNT% ");
+        EXPECT_EQ(got.size(), 2 + 9 + 5 + std::to_string(k).size() + 3 + text.size() + 8) << k;
+    }
+    EXPECT_EQ(alice.ReadUntil(kXqntPrompt), kXqntPrompt);
+    alice.Send("tell bob \x01sendO\n");
+    EXPECT_EQ(alice.ReadUntil(kXqntPrompt), kXqntPrompt);
+    EXPECT_EQ(bob.ReadUntil(kXqntPrompt), "\r\n#alice:: \x01sendO\r\nXQNT% ");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 TEST_F(MessageLimits, ShoutsAndOffersWaitForTheSlowReaderThenPassHimBy) {
     struct Case {
         const char *reader, *command;

@@ -1,4 +1,4 @@
-// The network side of the server: non-blocking sockets, one poll loop for every connection.
+// The network side of the server: non-blocking sockets, one epoll loop for every connection.
 #include "server.h"
 
 #include "games.h"
@@ -12,8 +12,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,7 +109,7 @@ void TurnAway(int fd, std::string_view why) {
 }
 
 // Accepts the waiting connections; false when the server is out of files for now.
-bool Accept(Server &server, int listen_fd, size_t max_connections) {
+bool Accept(Server &server, int listen_fd, int epfd, size_t max_connections) {
     for (;;) {
         sockaddr_storage a{};
         socklen_t len = sizeof a;
@@ -148,6 +148,14 @@ bool Accept(Server &server, int listen_fd, size_t max_connections) {
         s->number = server.next_number++;
         s->peer = AddressText(a);
         s->address = host;
+        epoll_event ev{};
+        ev.events = s->watched = EPOLLIN;
+        ev.data.ptr = s.get();
+        if (epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            Log("epoll: %s", std::strerror(errno));
+            close(fd);
+            continue;
+        }
         Log("#%d connected from %s", s->number, s->peer.c_str());
         StartSession(server, *s);
         server.sessions.push_back(std::move(s));
@@ -214,7 +222,20 @@ void Progress(Session &s, Clock::time_point now) {
     if (now >= s.close_by) s.dead = true;
 }
 
-// Milliseconds from now until then for poll (rounded up), -1 for never.
+// Waits for input on the connection unless it is held (then what it sends waits in the
+// socket, and its sender is slowed), and for room to send while output waits.
+void Watch(int epfd, Session &s) {
+    uint32_t events =
+        (s.hold == Hold::None ? uint32_t(EPOLLIN) : 0u) | (s.out.empty() ? 0u : uint32_t(EPOLLOUT));
+    if (events == s.watched || s.dead) return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.ptr = &s;
+    epoll_ctl(epfd, EPOLL_CTL_MOD, s.fd, &ev);
+    s.watched = events;
+}
+
+// Milliseconds from now until then for epoll_wait (rounded up), -1 for never.
 int PollTimeout(Clock::time_point now, Clock::time_point then) {
     if (then == Clock::time_point::max()) return -1;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(then - now).count() + 1;
@@ -265,7 +286,21 @@ int RunServer(const ServerOptions &options) {
     std::fflush(stdout);
     Log("listening on %s", where.c_str());
 
-    std::vector<pollfd> fds;
+    // One epoll set: the stop pipe, the checks' pipe, the listening socket (each marked by
+    // the address of its tag) and every connection (marked by its session).
+    int epfd = epoll_create1(EPOLL_CLOEXEC);
+    char tags[3] = {};
+    int fixed[3] = {stop_pipe[0], server.checks->wake_fd(), listen_fd};
+    for (int i = 0; i < 3; i++) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = &tags[i];
+        if (epfd < 0 || epoll_ctl(epfd, EPOLL_CTL_ADD, fixed[i], &ev) != 0) {
+            Log("epoll: %s", std::strerror(errno));
+            return 1;
+        }
+    }
+    std::vector<epoll_event> events(256);
     bool stop = false;
     // Since when no connection has been open (with idle_exit).
     Clock::time_point idle_since = Clock::now();
@@ -273,17 +308,19 @@ int RunServer(const ServerOptions &options) {
         std::chrono::duration<double>(options.idle_exit));
     // Out of files: accepting waits until then.
     Clock::time_point accept_again;
+    bool accepting = true;
     // The next time a hold or a login time-out ends by itself.
     Clock::time_point next_wake = Clock::time_point::max();
-    int log_wait = -1;           // milliseconds until left-out log lines are reported
-    constexpr size_t kFixed = 3; // the stop pipe, the checks' pipe, the listening socket
+    int log_wait = -1; // milliseconds until left-out log lines are reported
     while (!stop) {
-        fds.clear();
         Clock::time_point now = Clock::now();
-        bool accepting = now >= accept_again;
-        fds.push_back({stop_pipe[0], POLLIN, 0});
-        fds.push_back({server.checks->wake_fd(), POLLIN, 0});
-        fds.push_back({listen_fd, short(accepting ? POLLIN : 0), 0});
+        if (accepting != (now >= accept_again)) {
+            accepting = !accepting;
+            epoll_event ev{};
+            ev.events = accepting ? uint32_t(EPOLLIN) : 0u;
+            ev.data.ptr = &tags[2];
+            epoll_ctl(epfd, EPOLL_CTL_MOD, listen_fd, &ev);
+        }
         int timeout = GameTimeout(server, now); // the next game clock to run out
         auto sooner = [&](int ms) {
             if (ms >= 0 && (timeout < 0 || ms < timeout)) timeout = ms;
@@ -294,31 +331,38 @@ int RunServer(const ServerOptions &options) {
         if (options.idle_exit > 0 && server.sessions.empty())
             sooner(PollTimeout(now, idle_since + idle_limit));
         for (auto &p : server.sessions) {
-            // A held connection's input waits in the socket: its sender is slowed.
-            short events = p->hold == Hold::None ? POLLIN : 0;
-            if (!p->out.empty()) events |= POLLOUT;
-            fds.push_back({p->fd, events, 0});
+            Watch(epfd, *p);
             if (p->step == Step::Closing) sooner(PollTimeout(now, p->close_by));
         }
-        int n = poll(fds.data(), fds.size(), timeout);
+        if (events.size() < server.sessions.size() + 3) events.resize(server.sessions.size() + 3);
+        int n = epoll_wait(epfd, events.data(), int(events.size()), timeout);
         if (n < 0 && errno != EINTR) {
-            Log("poll: %s", std::strerror(errno));
+            Log("epoll: %s", std::strerror(errno));
             break;
         }
-        if (n > 0) {
-            if (fds[0].revents) stop = true;
-            size_t count = server.sessions.size(); // the ones polled; new ones come after
-            for (size_t i = 0; i < count; i++) {
-                Session &s = *server.sessions[i];
-                short r = fds[i + kFixed].revents;
-                if (r & POLLOUT) Flush(s);
-                if ((r & (POLLIN | POLLHUP | POLLERR)) && !s.dead && s.hold == Hold::None)
+        bool checks_done = false, arrivals = false;
+        for (int i = 0; i < n; i++) {
+            void *tag = events[size_t(i)].data.ptr;
+            uint32_t r = events[size_t(i)].events;
+            if (tag == &tags[0]) {
+                stop = true;
+            } else if (tag == &tags[1]) {
+                checks_done = true;
+            } else if (tag == &tags[2]) {
+                arrivals = true;
+            } else {
+                Session &s = *static_cast<Session *>(tag);
+                if (r & EPOLLOUT) Flush(s);
+                if (s.dead) continue;
+                if (s.hold == Hold::None && (r & (EPOLLIN | EPOLLHUP | EPOLLERR)))
                     Read(server, s);
+                else if (r & (EPOLLHUP | EPOLLERR)) // gone while held: nothing more to do
+                    s.dead = true;
             }
-            if (fds[1].revents & POLLIN) TakeChecks(server);
-            if ((fds[2].revents & POLLIN) && !Accept(server, listen_fd, max_connections))
-                accept_again = Clock::now() + std::chrono::milliseconds(100);
         }
+        if (checks_done) TakeChecks(server);
+        if (arrivals && !Accept(server, listen_fd, epfd, max_connections))
+            accept_again = Clock::now() + std::chrono::milliseconds(100);
         now = Clock::now();
         next_wake = Clock::time_point::max();
         ServeHeld(server, now, next_wake);
@@ -354,6 +398,7 @@ int RunServer(const ServerOptions &options) {
         close(p->fd);
     }
     close(listen_fd);
+    close(epfd);
     LogLeftOut(true);
     return 0;
 }

@@ -80,6 +80,7 @@ struct Session {
     bool write_shut = false;      // closing: all output sent, the sending side shut down
     Clock::time_point close_by;   // closing: the connection ends at the latest then
     bool dead = false;            // to be removed from the server
+    uint32_t watched = 0;         // the events the server's loop waits for on it
 };
 
 struct GameTable;
