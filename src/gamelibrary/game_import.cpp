@@ -3,8 +3,12 @@
 #include "gamelibrary/game_import.h"
 
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
 
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/dhtmlxq.h"
+#include "gamelibrary/game_summary.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
@@ -12,14 +16,14 @@
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
 
-std::string (*import_next_book)() = nullptr;
 bool import_keep_duplicates = false;
+std::string (*import_next_book)() = nullptr;
 
 namespace {
 
 constexpr long kImportLimit = 16L << 20; // bytes of one imported file at most
 
-int import_book = -1;    // the book games are stored into since the last flush, -1 none
+int import_book = -1;     // the book games are stored into since the last flush, -1 none
 unsigned import_from = 0; // its first game stored since then
 
 // "game 045" for a note about the game stored into slot.
@@ -29,8 +33,37 @@ std::string GameNumber(unsigned slot) {
     return s;
 }
 
+// The games of the library by their duplicate key: book and game number (read once an import).
+std::unordered_map<uint64_t, std::pair<int, int>> known;
+bool known_read = false;
+
+// The key of the game text the library would hold for gp.
+uint64_t KeyOf(const GAME *gp) {
+    const std::string text = GameText(gp, 0, nullptr);
+    GameSummary g;
+    SummariseGameText(text.data(), text.size(), &g);
+    return DuplicateKey(g, text);
+}
+
+// Every game of the library by its key.
+void ReadKnown() {
+    known.clear();
+    known_read = true;
+    std::string text;
+    GameSummary g;
+    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
+        IndexFile f = ReadIndexFile(b);
+        if (f.state == kNoBook || f.state == kBookDamaged) continue;
+        const unsigned n = RecordCount(f.bytes.size());
+        for (unsigned k = 0; k < n; k++)
+            if (ReadWhole(GamePath(b, k), &text, kImportLimit) &&
+                SummariseGameText(text.data(), text.size(), &g))
+                known.emplace(DuplicateKey(g, text), std::make_pair((int)b, (int)k));
+    }
+}
+
 // Stores one game (text, or the file at path when text is null) into the empty slot; where
-// names it in messages ("line " for a game text file, "PGN game N, line L: " for PGN).
+// names it in messages ("line " for a game text file, "PGN game N, line " for PGN).
 bool StoreOne(const std::string &path, const std::string *text, const std::string &where,
               ImportResult *r) {
     if (total_item[0] >= kMaxBookGames) {
@@ -65,6 +98,25 @@ bool StoreOne(const std::string &path, const std::string *text, const std::strin
         return false;
     }
     const unsigned slot = choice[0];
+    uint64_t key = 0;
+    if (!import_keep_duplicates) {
+        // A game the library (or this import) has already is left out, and listed.
+        if (!known_read) ReadKnown();
+        key = KeyOf(gp);
+        auto same = known.find(key);
+        if (same != known.end()) {
+            char where[40];
+            std::snprintf(where, sizeof where, "book %03d game %03d", same->second.first,
+                          same->second.second);
+            std::string line = "\"";
+            line += plat::Big5ToUtf8(gp->subject);
+            line += "\" is ";
+            line += where;
+            r->skipped.push_back(line);
+            FreeGame(gp);
+            return true;
+        }
+    }
     last_error[0] = 0;
     ok = SaveSystemGame(gp, 1);
     FreeGame(gp);
@@ -75,6 +127,7 @@ bool StoreOne(const std::string &path, const std::string *text, const std::strin
     }
     if (r->first < 0) r->first = (int)slot;
     r->stored++;
+    if (!import_keep_duplicates) known.emplace(key, std::make_pair(book_no, (int)slot));
     if (r->parts.empty() || r->parts.back().book != book_no)
         r->parts.push_back(ImportPart{book_no, (int)slot, 0});
     r->parts.back().stored++;
@@ -115,10 +168,11 @@ void StoreAll(const std::string &path, const std::vector<ImportedText> &games, I
         }
         const std::string where = pgn ? "PGN game " + std::to_string(number) + ", line " : "line ";
         const size_t notes = r->notes.size();
+        const int stored = r->stored;
         if (!StoreOne(path, &g.text, where, r)) break;
         const std::string at = pgn ? where + std::to_string(g.line) + ": " : "";
         for (size_t i = notes; i < r->notes.size(); i++) r->notes[i] = at + r->notes[i];
-        if (g.incomplete)
+        if (g.incomplete && r->stored > stored)
             r->notes.push_back(at + "its moves stop without a result (the file is cut off?): " +
                                GameNumber((unsigned)r->parts.back().first +
                                           (unsigned)r->parts.back().stored - 1) +
@@ -130,6 +184,7 @@ void StoreAll(const std::string &path, const std::vector<ImportedText> &games, I
 
 int BeginImport() {
     if (!LockBooks(true)) return 0;
+    known_read = false; // the library is read again under the lock
     index_deferred = 1;
     import_book = -1;
     return 1;
@@ -149,6 +204,7 @@ int FlushImport() {
     }
     total_item[0] = (uint16_t)import_from;
     if (choice[0] > total_item[0]) choice[0] = total_item[0];
+    known_read = false; // the games taken away are no games of the library
     const std::string said = why + " The " + std::to_string(count) + " games stored into " +
                              BookDir((unsigned)import_book) + " are removed again.";
     import_book = -1;
@@ -177,6 +233,10 @@ ImportResult ImportFile(const std::string &path) {
     ImportText t = DecodeImport(bytes, import_encoding);
     if (!t.error.empty()) {
         r.error = t.error + ".";
+        return r;
+    }
+    if (LooksLikeDhtmlXq(t.utf8)) {
+        StoreAll(path, DhtmlXqToGameText(t.utf8, t.encoding == "GB18030"), &r);
         return r;
     }
     if (LooksLikePgn(t.utf8)) {
