@@ -81,16 +81,20 @@ class BookWrites : public XqbookDirTest {
 };
 
 TEST_F(BookWrites, AFullBookGoesOnInTheNextBooks) {
-    std::string first, many;
+    std::string first, many, last;
     for (int i = 0; i < 30; i++) first += PgnGame("old " + std::to_string(i));
     for (int i = 0; i < 520; i++) many += PgnGame("new " + std::to_string(i));
+    for (int i = 0; i < 30; i++) last += PgnGame("last " + std::to_string(i));
     WriteFile("first.pgn", first);
     WriteFile("many.pgn", many);
+    WriteFile("last.pgn", last);
     ASSERT_EQ(RunXqbook(dir_, "import 0 " + root_ + "/first.pgn").code, 0);
-    XqbookRun r = RunXqbook(dir_, "import 0 " + root_ + "/many.pgn " + root_ + "/first.pgn");
+    XqbookRun r = RunXqbook(dir_, "import 0 " + root_ + "/many.pgn " + root_ + "/last.pgn");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, root_ + "/many.pgn: 470 games stored from 030; 50 games stored in book 001 from 000\n" +
-                         root_ + "/first.pgn: 30 games stored in book 001 from 050\n");
+    EXPECT_EQ(r.out, root_ +
+                         "/many.pgn: 470 games stored from 030; 50 games stored in book 001 from "
+                         "000\n" +
+                         root_ + "/last.pgn: 30 games stored in book 001 from 050\n");
     EXPECT_EQ(GamesOf(dir_, 0), 500u);
     EXPECT_EQ(GamesOf(dir_, 1), 80u);
     EXPECT_NE(RunXqbook(dir_, "list 1").out.find("000\tnew 470\t"), std::string::npos);
