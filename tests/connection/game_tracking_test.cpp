@@ -27,6 +27,7 @@
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
+#include "shared/play_settings.h"
 #include "shared/pubvar.h"
 #include "support_connection.h"
 
@@ -460,6 +461,47 @@ int NoteWidth(const char *png, int x, int y) {
                 last = std::max(last, xx);
             }
     return first < 0 ? 0 : last - first + 1;
+}
+
+// The sounds of a live game: its start, each move as it comes (not the moves listed with its
+// announcement), its end; none at all with sounds turned off.
+TEST_F(Tracking, ALiveGameIsHeard) {
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        FreeAll();
+        play_settings.sound = on;
+        const int before = plat::sound_count;
+        Feed("Game 12 alice vs bob created. 2 - 600 600 0 1500 1600 0\n(1) H2-E2\n(2) H9-G7\n"
+             "XQNT% ");
+        EXPECT_EQ(plat::sound_count - before, on) << "the start only";
+        Feed(MoveLine(12, 3, "H0-G2") + MoveLine(12, 4, "undo") + MoveLine(12, 5, "I0-H0"));
+        EXPECT_EQ(plat::sound_count - before, 3 * on) << "two moves, no take-back";
+        Feed("Game 12 alice vs bob Red resigned.\n");
+        EXPECT_EQ(plat::sound_count - before, 4 * on) << "the end";
+        Answer('Y');
+        AskGameOver();
+    }
+    play_settings.sound = 1;
+}
+
+TEST_F(Tracking, TheUsersOwnClockWarnsOnceAtTenSeconds) {
+    struct {
+        int red_time;   // red to move: alice's clock
+        const char *me; // the user
+        int sounds;
+    } const cases[] = {{12, "alice", 1}, {10, "alice", 0}, {12, "bob", 0}, {40, "alice", 0}};
+    for (const auto &c : cases) {
+        FreeAll();
+        std::strcpy(my_name, c.me);
+        GAME *gp = Play(12);
+        ASSERT_NE(gp, nullptr);
+        gp->red_time = c.red_time;
+        gp->timer = (int32_t)GameClockSeconds() - 3;
+        const int before = plat::sound_count;
+        CountDownClocks();
+        EXPECT_EQ(gp->red_time, c.red_time - 3);
+        EXPECT_EQ(plat::sound_count - before, c.sounds) << c.red_time << " " << c.me;
+    }
 }
 
 TEST_F(Tracking, TheEndsOfGames) {
