@@ -109,6 +109,28 @@ TEST_F(ExplorerView, TheMovesOfThePositionAndAClickPlaysOne) {
     EXPECT_STREQ(m, "H9-G7");
 }
 
+TEST_F(ExplorerView, BesideABoardOnTheLeftTheRowsFitTheRightHalf) {
+    GAME *gp = PlayedGame({});
+    gp->use = 3; // the board on the left half: the lines go to the right one
+    ListExplorer(gp);
+    gp->use = 2;
+    // Each row whole on one history line of 80 columns, starting at the half's edge (column
+    // 40), so "move" and "all" stand over the move lines' square text at x 400.
+    const std::string pad(40, ' ');
+    bool title = false, all = false;
+    for (int i = 0; i < kHistoryLines; i++) {
+        if (output_history[i].len >= kListingRow) continue;
+        const std::string row(output_history[i].s, output_history[i].len);
+        title |= row == pad + "Explorer  move   games   red  draw black";
+        all |= row == pad + "          all        3   33%   33%   33%";
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(all);
+    const std::vector<EXPLORER_LINE> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].to_right, 1);
+}
+
 TEST_F(ExplorerView, ALineOfAnotherPositionIsRefused) {
     GAME *gp = PlayedGame({});
     ListExplorer(gp);
