@@ -162,4 +162,34 @@ TEST_F(ExplorerView, TheOpeningBooksLinesShowTheCountsOfTheirMoves) {
     EXPECT_EQ(lines[1].draw, 100);
 }
 
+TEST(ZaduvLineText, TheCountsFitTheHalfWhenTheyCan) {
+    struct Case {
+        int score;
+        bool off;
+        uint32_t games;
+        int room;
+        const char *text;
+    } cases[] = {
+        {-30, false, 12430, 60, "1.2 Score: -30, enable (12430: 49/15/36%)"},
+        {-30, false, 12430, 38, "1.2 Score: -30, enable 12430:49/15/36%"}, // the first indent
+        {100, true, 12430, 38, "1.2 Score: 100, DISable 12430:49/15/36"},  // cut at the edge
+        {-30, false, 12430, 30, "1.2 Score: -30, enable 12430:4"},
+        {-30, false, 0, 38, "1.2 Score: -30, enable"}, // no game played it
+    };
+    for (const Case &c : cases) {
+        GB_SCREEN g{};
+        g.deep = 1;
+        g.branch = 2;
+        g.gi.score = (int16_t)c.score;
+        g.gi.flag = c.off ? kGbDisabled : 0;
+        g.games = c.games;
+        g.red = 49;
+        g.draw = 15;
+        g.black = 36;
+        char text[64];
+        ZaduvLineText(g, c.room, text);
+        EXPECT_STREQ(text, c.text) << c.room;
+    }
+}
+
 } // namespace
