@@ -7,7 +7,7 @@ cd "$top"
 # Debian packages the build, the data kit and the tests need.
 PACKAGES=(
     cmake g++ clang pkg-config libclang-rt-14-dev googletest libgtest-dev libcrypt-dev
-    libsdl2-dev libpng-dev libfreetype-dev libbz2-dev
+    libsdl2-dev libpng-dev libfreetype-dev libbz2-dev libopencc-dev libopencc-data libuchardet-dev
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
 )

@@ -19,6 +19,7 @@
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/import_text.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
@@ -212,7 +213,8 @@ void Translate(GAME *gp) {
         ImportResult r = ImportFile(path);
         if (r.stored > 0) InsertHistory(path.c_str(), 7);
         if (!r.error.empty()) {
-            message = r.error; // a file that is no game text stops the translation
+            // A file that is no game text stops the translation.
+            message = LibraryBig5(r.error, false, nullptr);
             break;
         }
     }

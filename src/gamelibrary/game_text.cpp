@@ -12,11 +12,14 @@
 #include "connection/line_reader.h"
 #include "devices/input.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/imported_game.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
+#include "connection/server_move.h"
+#include "shared/text_words.h"
 
 const char *const kTransferFile = "game.tmp";
 
@@ -27,6 +30,13 @@ struct Origin {
     int book = -1, game = -1;
 };
 Origin origin[kMaxGames];
+// The kept tags of each record's game (valid while its load_from_book is set).
+GameTagList tags[kMaxGames];
+const GameTagList kNoTags;
+
+GameTagList *TagsOf(const GAME *gp) {
+    return gp->board_no >= 0 && gp->board_no < kMaxGames ? &tags[gp->board_no] : nullptr;
+}
 
 constexpr int kMovesPerLine = 151; // moves of one "M" line of the transfer file
 
@@ -68,6 +78,11 @@ void GameOrigin(const GAME *gp, int *book, int *game) {
     *game = origin[gp->board_no].game;
 }
 
+const GameTagList &GameTags(const GAME *gp) {
+    const GameTagList *t = gp && gp->load_from_book ? TagsOf(gp) : nullptr;
+    return t ? *t : kNoTags;
+}
+
 std::string GameText(const GAME *gp, int transfer, MY_FILE *digest) {
     const char *h = transfer ? "H" : "";
     std::string out;
@@ -93,6 +108,9 @@ std::string GameText(const GAME *gp, int transfer, MY_FILE *digest) {
     Add(out, h, "BLACK   ", line);
     Add(out, h, "DATE    ", gp->date);
     Add(out, h, "PLACE   ", gp->place);
+    // The kept tags stay in the book; the transfer form is what other clients read.
+    if (!transfer)
+        for (const auto &t : GameTags(gp)) Add(out, "", "TAG     ", (t.first + " " + t.second).c_str());
     Add(out, h, "START", "");
     if (digest) std::memset(digest->move, 0, sizeof digest->move);
     int digested = 0;
@@ -197,6 +215,7 @@ int SaveSystemGame(GAME *gp, int save_now) {
         return 0;
     }
     if (!BookWritable()) return 0;
+    if (!gp->load_from_book && TagsOf(gp)) TagsOf(gp)->clear();
     // Only the very game read from (or saved into) this slot replaces it without a question.
     int from_book, from_game;
     GameOrigin(gp, &from_book, &from_game);
@@ -293,6 +312,8 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
     text_refused = 0;
     int saved_use = 0;
     bool started = false, seen_game = false;
+    bool no_date = false; // the DATE line is empty: the game has no date
+    GameTagList kept_tags;
     char line[kTextLineMax + 2];
     bool too_long;
     int line_no = 0;
@@ -314,6 +335,16 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
             return 0;
         }
         if (read_game == 0 && started) break; // one game a file
+        if (!started && read_game > 0 && Begins(line, kTagKeyword) && line[3] == ' ') {
+            // A kept tag: "TAG     Name value" (the interpreter would only echo it).
+            const char *name = SkipBlank(line + 3);
+            const char *blank = std::strchr(name, ' ');
+            if (blank && blank > name)
+                kept_tags.emplace_back(std::string(name, blank), SkipBlank(blank));
+            read_game++;
+            continue;
+        }
+        if (!started && read_game > 0 && Begins(line, "DATE")) no_date = *SkipBlank(line + 4) == 0;
         SendFile(line);
         if (read_game == 0) seen_game = true;
         if (text_refused) break;
@@ -337,6 +368,9 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
     if (gp->subject[0] == 0 && mode == 0 && choice[0] < kMaxBookGames)
         CutText(gp->subject, game_name[choice[0]].name, kNameChars);
     read_game = -1;
+    // A game text without a date has none (naming the game gave it today's).
+    if (no_date) gp->date[0] = 0;
+    if (TagsOf(gp)) *TagsOf(gp) = kept_tags;
     gp->read_game_from_server = 0;
     gp->load_from_book = 1;
     // A mirrored opening is replayed while the game is still hidden (its board follows).

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gamelibrary/book_files.h"
 #include "gamemodel/game_record.h"
@@ -27,6 +29,10 @@ int CheckMirror(GAME *gp);
 // The game's text: the book form (transfer 0) or the transfer form; digest (book form):
 // its first two moves.
 std::string GameText(const GAME *gp, int transfer, MY_FILE *digest);
+// The tags a game of the library keeps beyond its fields ({"Round", "3"}, Big5): read from its
+// "TAG" lines and written back with it; none for a game that did not come from a game text.
+using GameTagList = std::vector<std::pair<std::string, std::string>>;
+const GameTagList &GameTags(const GAME *gp);
 // The book and game gp was last read from or written to (-1 when none).
 void GameOrigin(const GAME *gp, int *book, int *game);
 // Shows a library message: on the error line while the book manager is open, else in the

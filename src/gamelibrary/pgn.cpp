@@ -12,12 +12,17 @@
 #include <cstring>
 
 #include "gamelibrary/book_files.h"
+#include "gamelibrary/game_text.h"
+#include "gamelibrary/imported_game.h"
+#include "gamemodel/game_record.h"
+#include "gamemodel/legal.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/fen.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/perft.h"
 #include "gamemodel/position.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -58,9 +63,47 @@ void IccsText(const MOVE &m, char out[5]) {
     out[4] = 0;
 }
 
+// The piece characters of the listing (black, red) by kind, and the numerals of red's files.
+const char *const kBlackPieces[8] = {"", "卒", "象", "士", "馬", "包", "車", "將"};
+const char *const kRedPieces[8] = {"", "兵", "相", "仕", "傌", "炮", "俥", "帥"};
+const char *const kRedNumerals[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+const char *const kBlackNumerals[10] = {"", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+const char kWxfLetters[8] = {0, 'P', 'E', 'A', 'H', 'C', 'R', 'K'};
+
+} // namespace
+
+std::string ChineseMove(const MOVE &m, int mark) {
+    char t[4];
+    ConvertMoveFormat(m, t, mark);
+    const bool red = m.f_pce > 16;
+    const int kind = m.f_pce >= 1 && m.f_pce <= kPieces ? (int)piece_kind[m.f_pce] : 0;
+    const char *piece = red ? kRedPieces[kind] : kBlackPieces[kind];
+    auto numeral = [&](char c) -> std::string {
+        if (c < '1' || c > '9') return std::string(1, c);
+        return red ? kRedNumerals[c - '0'] : kBlackNumerals[c - '0'];
+    };
+    std::string out;
+    if (t[0] == '+' || t[0] == '-' || t[0] == '=')
+        out = std::string(t[0] == '+' ? "前" : t[0] == '-' ? "後" : "中") + piece;
+    else
+        out = piece + numeral(t[0]);
+    out += t[1] == '+' ? "進" : t[1] == '-' ? "退" : "平";
+    return out + numeral(t[2]);
+}
+
+std::string WxfMove(const MOVE &m, int mark) {
+    char t[4];
+    ConvertMoveFormat(m, t, mark);
+    const int kind = m.f_pce >= 1 && m.f_pce <= kPieces ? (int)piece_kind[m.f_pce] : 0;
+    std::string out(1, kWxfLetters[kind] ? kWxfLetters[kind] : '?');
+    return out + t;
+}
+
+namespace {
+
 class PgnWriter {
   public:
-    explicit PgnWriter(const GAME *gp) : gp_(gp) {}
+    PgnWriter(const GAME *gp, int notation) : gp_(gp), notation_(notation) {}
     std::string Write();
 
   private:
@@ -100,9 +143,17 @@ class PgnWriter {
             Token(std::to_string(number) + ".");
         else if (*need_number)
             Token(std::to_string(number) + "...");
-        char m[5];
-        IccsText(gp_->entry[i].move, m);
-        Token(m);
+        const MOVE &mv = gp_->entry[i].move;
+        const int mark = gp_->current_branch_abc[i] & 0xF0;
+        if (notation_ == kPgnWxf) {
+            Token(WxfMove(mv, mark));
+        } else if (notation_ == kPgnChinese) {
+            Token(ChineseMove(mv, mark));
+        } else {
+            char m[5];
+            IccsText(mv, m);
+            Token(m);
+        }
         *need_number = Remarks(i);
     }
     // The entries a..b-1 of a line whose first move is half-move ply.
@@ -143,6 +194,7 @@ class PgnWriter {
     }
 
     const GAME *gp_;
+    int notation_;
     std::string out_;
     size_t column_ = 0;
     bool open_ = false; // the last token was "("
@@ -150,18 +202,18 @@ class PgnWriter {
 
 std::string PgnWriter::Write() {
     const GAME *gp = gp_;
-    std::string result = "*";
-    for (const char *r : kResultTokens)
-        if (std::strcmp(gp->result, r) == 0) result = r;
+    const std::string result_text = plat::Big5ToUtf8(gp->result);
+    const std::string result = ResultToken(result_text);
     Tag("Game", "Chinese Chess");
     Tag("Event", plat::Big5ToUtf8(gp->subject));
     Tag("Site", plat::Big5ToUtf8(gp->place));
-    Tag("Date", SwapDate(plat::Big5ToUtf8(gp->date), '-', '.'));
+    const std::string date = SwapDate(plat::Big5ToUtf8(gp->date), '-', '.');
+    Tag("Date", date.empty() ? "????.??.??" : date);
     Tag("Red", plat::Big5ToUtf8(gp->red));
     Tag("Black", plat::Big5ToUtf8(gp->black));
     Tag("Result", result);
-    if (result == "*" && std::strcmp(gp->result, "Unknown") != 0 && gp->result[0])
-        Tag("ResultText", plat::Big5ToUtf8(gp->result));
+    if (!IsResult(result_text) && result_text != "Unknown" && !result_text.empty())
+        Tag("ResultText", result_text);
     if (gp->red_rating) Tag("RedElo", std::to_string(gp->red_rating));
     if (gp->black_rating) Tag("BlackElo", std::to_string(gp->black_rating));
     if (gp->middle_end) {
@@ -179,7 +231,8 @@ std::string PgnWriter::Write() {
                       (long)gp->match_time[1], (long)gp->red_time, (long)gp->black_time);
         Tag("XQTime", t);
     }
-    Tag("Format", "ICCS");
+    for (const auto &t : GameTags(gp)) Tag(t.first.c_str(), plat::Big5ToUtf8(t.second));
+    Tag("Format", notation_ == kPgnWxf ? "WXF" : notation_ == kPgnChinese ? "Chinese" : "ICCS");
     out_ += '\n';
     bool need_number = Remarks(0) || gp->black_first;
     int last = gp->entry[0].branch.offset;
@@ -229,9 +282,10 @@ int ChinesePiece(unsigned c) {
     }
 }
 
+constexpr unsigned kNumerals[9] = {0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94,
+                                   0x516D, 0x4E03, 0x516B, 0x4E5D}; // 一..九
+
 char ChineseNumeral(unsigned c) {
-    static const unsigned kNumerals[9] = {0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94,
-                                          0x516D, 0x4E03, 0x516B, 0x4E5D}; // 一..九
     for (int i = 0; i < 9; i++)
         if (c == kNumerals[i]) return (char)('1' + i);
     if (c >= 0xFF11 && c <= 0xFF19) return (char)('1' + (c - 0xFF11)); // full-width digits
@@ -277,6 +331,7 @@ bool Decode(const std::string &s, std::vector<unsigned> *out) {
 struct Notation {
     int kind = 0;
     char text[4] = {0, 0, 0, 0};
+    bool chinese = false; // written in Chinese characters
 };
 
 int WxfPiece(char c) {
@@ -341,6 +396,7 @@ bool ParseChinese(const std::string &t, Notation *n) {
                  : c[2] == kTraverse                   ? '='
                                                        : 0;
     n->text[2] = ChineseNumeral(c[3]);
+    n->chinese = true;
     return n->kind && n->text[0] && n->text[1] && n->text[2];
 }
 
@@ -351,19 +407,12 @@ int IccsSquare(const char *t) {
     return (9 - r) * 9 + f;
 }
 
-struct Node {
-    int parent = -1;
-    std::string move;                 // square text "H2-E2" (empty at the root)
-    std::vector<std::string> remarks; // comments after the move (Big5)
-    std::vector<std::string> pre;     // comments opening a variation, before its move
-    std::vector<int> kids;            // the first is the line that goes on
-    uint8_t board[kSquares];          // the position after the move
-    int side = kRed;                  // the side to move after it
-};
+// The tag lines before the moves, as the game's tags.
+using Tags = std::vector<std::pair<std::string, std::string>>;
 
 class PgnReader {
   public:
-    explicit PgnReader(const std::string &text) : s_(text) {}
+    PgnReader(const std::string &text, bool simplified) : s_(text), simplified_(simplified) {}
     std::vector<PgnGame> Read();
 
   private:
@@ -373,15 +422,13 @@ class PgnReader {
     };
     bool AtEnd() const { return at_ >= s_.size(); }
     void SkipSpace();
-    void ReadTags(std::vector<std::pair<std::string, std::string>> *tags);
-    void ReadMoves(std::vector<Node> *tree); // throws Fault
-    void Resolve(std::vector<Node> &tree, int parent, const std::string &token);
+    void ReadTags(Tags *tags);
+    void ReadMoves(ImportedGame *g); // throws Fault
+    int Resolve(ImportedGame *g, int parent, const std::string &token);
     void SkipGame();
-    std::string Text(const std::vector<std::pair<std::string, std::string>> &tags,
-                     std::vector<Node> &tree);
-    void Emit(const std::vector<Node> &tree, int node, std::string *out) const;
 
     const std::string &s_;
+    bool simplified_;
     size_t at_ = 0;
     int line_ = 1;
     bool line_start_ = true; // nothing but blanks since the last line end
@@ -404,7 +451,7 @@ void PgnReader::SkipSpace() {
     }
 }
 
-void PgnReader::ReadTags(std::vector<std::pair<std::string, std::string>> *tags) {
+void PgnReader::ReadTags(Tags *tags) {
     for (SkipSpace(); !AtEnd() && s_[at_] == '['; SkipSpace()) {
         const int line = line_;
         size_t end = s_.find('\n', at_);
@@ -429,59 +476,51 @@ void PgnReader::ReadTags(std::vector<std::pair<std::string, std::string>> *tags)
     }
 }
 
-void PgnReader::Resolve(std::vector<Node> &tree, int parent, const std::string &token) {
-    const Node &from = tree[(size_t)parent];
-    static uint8_t board[kSquares];
-    std::memcpy(board, from.board, kSquares);
-    sta = board;
-    FillPosit();
+int PgnReader::Resolve(ImportedGame *g, int parent, const std::string &token) {
+    uint8_t board[kSquares];
     NODE list[kMaxNode];
-    const int n = LegalMoves(list, from.side);
-    const MOVE *found = nullptr;
-    int matches = 0;
-    std::string t = token;
+    const int n = NodeMoves(*g, parent, board, list);
+    std::vector<MOVE> found;
+    const std::string t = NarrowWide(token);
+    Notation want;
     if ((t.size() == 4 || (t.size() == 5 && t[2] == '-')) && IccsSquare(t.c_str()) >= 0 &&
         IccsSquare(t.c_str() + t.size() - 2) >= 0) {
         const int f = IccsSquare(t.c_str()), to = IccsSquare(t.c_str() + t.size() - 2);
         for (int i = 0; i < n; i++)
-            if (list[i].mv.f_pos == f && list[i].mv.t_pos == to) {
-                found = &list[i].mv;
-                matches = 1;
-            }
+            if (list[i].mv.f_pos == f && list[i].mv.t_pos == to) found.push_back(list[i].mv);
     } else {
-        Notation want;
         if (!ParseWxf(t, &want) && !ParseChinese(t, &want))
             throw Fault{line_, "\"" + token + "\" is no move"};
-        static GAME scratch; // gives the same-file mark as the game record does
-        for (int i = 0; i < n; i++) {
-            const MOVE &m = list[i].mv;
-            if ((int)piece_kind[m.f_pce] != want.kind) continue;
-            scratch.total_entry = 0;
-            InsertMove(&scratch, MakeMoveEntry(m), 0, board);
-            char text[4];
-            ConvertMoveFormat(m, text, scratch.current_branch_abc[0]);
-            if (std::memcmp(text, want.text, 3) == 0) {
-                found = &m;
-                matches++;
+        auto matching = [&](bool with_marks) {
+            for (int i = 0; i < n; i++) {
+                const MOVE &m = list[i].mv;
+                if ((int)piece_kind[m.f_pce] != want.kind) continue;
+                const int mark = SameFileMark(board, m.f_pos);
+                if (!with_marks && mark == 0) continue;
+                char text[4];
+                ConvertMoveFormat(m, text, with_marks ? mark : 0);
+                if (std::memcmp(text, want.text, 3) == 0) found.push_back(m);
             }
-        }
+        };
+        matching(true);
+        // A file number where two pieces share the file (no front or rear mark): the one of
+        // them that can make the move.
+        if (found.empty() && want.text[0] >= '1' && want.text[0] <= '9') matching(false);
     }
-    if (matches != 1 || !found)
-        throw Fault{line_, "\"" + token + "\" is " + (matches ? "ambiguous" : "not a legal move")};
-    Node node;
-    node.parent = parent;
-    char sq[6];
-    MoveSquareText(*found, sq);
-    node.move = sq;
-    std::memcpy(node.board, from.board, kSquares);
-    node.board[found->t_pos] = node.board[found->f_pos];
-    node.board[found->f_pos] = 0;
-    node.side = 1 - from.side;
-    tree.push_back(node);
-    tree[(size_t)parent].kids.push_back((int)tree.size() - 1);
+    if (found.size() > 1) {
+        std::string readings;
+        for (const MOVE &m : found) {
+            if (!readings.empty()) readings += " or ";
+            const int mark = SameFileMark(board, m.f_pos);
+            readings += want.chinese ? ChineseMove(m, mark) : WxfMove(m, mark);
+        }
+        throw Fault{line_, "\"" + token + "\" is ambiguous: " + readings};
+    }
+    if (found.empty()) throw Fault{line_, "\"" + token + "\" is not a legal move"};
+    return AddTreeMove(g, parent, found[0].f_pos, found[0].t_pos);
 }
 
-void PgnReader::ReadMoves(std::vector<Node> *tree) {
+void PgnReader::ReadMoves(ImportedGame *g) {
     std::vector<int> stack;           // the node to come back to at each ')'
     int cur = 0;                      // the node the next move follows
     bool opening = false;             // a '(' was read and no move yet
@@ -502,18 +541,17 @@ void PgnReader::ReadMoves(std::vector<Node> *tree) {
                 if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
             }
             at_ = end + 1;
-            std::string big5 = plat::Utf8ToBig5(text);
             if (opening)
-                pending.push_back(big5);
+                pending.push_back(text);
             else
-                (*tree)[(size_t)cur].remarks.push_back(big5);
+                g->tree[(size_t)cur].remarks.push_back(text);
         } else if (c == ';') {
             while (!AtEnd() && s_[at_] != '\n') at_++;
         } else if (c == '(') {
             at_++;
             if (cur == 0) throw Fault{line_, "a variation before any move"};
             stack.push_back(cur);
-            cur = (*tree)[(size_t)cur].parent;
+            cur = g->tree[(size_t)cur].parent;
             opening = true;
             pending.clear();
         } else if (c == ')') {
@@ -527,26 +565,37 @@ void PgnReader::ReadMoves(std::vector<Node> *tree) {
             while (end < s_.size() && !std::strchr(" \t\r\n(){};", s_[end]) &&
                    s_.compare(end, 3, "\xE3\x80\x80") != 0)
                 end++;
-            std::string token = s_.substr(at_, end - at_);
-            if (token.empty()) throw Fault{line_, std::string("a stray '") + c + "'"};
+            const std::string written = s_.substr(at_, end - at_);
+            if (written.empty()) throw Fault{line_, std::string("a stray '") + c + "'"};
             at_ = end;
+            std::string token = NarrowWide(written);
             if (IsResult(token)) {
                 if (!stack.empty()) throw Fault{line_, "the game ends inside a variation"};
+                // The result the moves end with stands for a missing Result tag.
+                if (g->Tag("Result").empty() && token != "*") g->SetTag("Result", token);
                 return;
             }
             if (token[0] == '$') continue; // an annotation glyph
             size_t digits = 0;
             while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') digits++;
+            std::string move = written;
             if (digits > 0 && digits < token.size() && token[digits] == '.') {
                 size_t k = digits;
                 while (k < token.size() && token[k] == '.') k++;
                 token = token.substr(k); // "12." or "12..." before the move
                 if (token.empty()) continue;
+                // The move as written: what follows the number's dots (full width or not).
+                size_t w = 0, seen = 0;
+                while (w < written.size() && seen < k) {
+                    const size_t len = plat::Utf8Length((uint8_t)written[w]);
+                    w += len ? len : 1;
+                    seen++;
+                }
+                move = written.substr(w);
             }
             if (token == "..." || token == "\xE2\x80\xA6") continue;
-            Resolve(*tree, cur, token);
-            cur = (int)tree->size() - 1;
-            if (opening) (*tree)[(size_t)cur].pre = pending;
+            cur = Resolve(g, cur, move);
+            if (opening) g->tree[(size_t)cur].pre = pending;
             opening = false;
             pending.clear();
         }
@@ -573,141 +622,48 @@ void PgnReader::SkipGame() {
     }
 }
 
-// Comment text cut into remark lines of at most 40 bytes.
-void RemarkLines(const std::string &text, std::string *out) {
-    size_t at = 0;
-    do {
-        size_t n = WholeLength(text.c_str() + at, kRemarkBytes);
-        if (n == 0 && at < text.size()) n = 1;
-        *out += "# " + text.substr(at, n) + "\r\n";
-        at += n;
-    } while (at < text.size());
-}
-
-void PgnReader::Emit(const std::vector<Node> &tree, int node, std::string *out) const {
-    const std::vector<int> &kids = tree[(size_t)node].kids;
-    auto one = [&](int k) {
-        const Node &n = tree[(size_t)k];
-        *out += n.move + "\r\n";
-        for (const std::string &r : n.remarks) RemarkLines(r, out);
-        Emit(tree, k, out);
-    };
-    if (kids.size() == 1) {
-        one(kids[0]);
-        return;
-    }
-    for (int k : kids) {
-        *out += "BB\r\n";
-        for (const std::string &r : tree[(size_t)k].pre) RemarkLines(r, out);
-        one(k);
-        *out += "BE\r\n";
-    }
-}
-
-std::string PgnReader::Text(const std::vector<std::pair<std::string, std::string>> &tags,
-                            std::vector<Node> &tree) {
-    auto tag = [&](const char *key) {
-        for (const auto &t : tags)
-            if (t.first == key) return plat::Utf8ToBig5(t.second);
-        return std::string();
-    };
-    auto field = [](const std::string &s, size_t max) {
-        char buf[128];
-        CutText(buf, s.c_str(), max);
-        for (char *p = buf; *p; p++)
-            if (*p == '\r' || *p == '\n') *p = ' ';
-        return std::string(buf);
-    };
-    std::string text = "GAME\r\n";
-    long t[4] = {0, 0, 0, 0};
-    std::sscanf(tag("XQTime").c_str(), "%ld %ld %ld %ld", &t[0], &t[1], &t[2], &t[3]);
-    char line[160];
-    std::snprintf(line, sizeof line, "TIME    %ld\t%ld\t%ld\t%ld\r\n", t[0], t[1], t[2], t[3]);
-    text += line;
-    std::string fen = tag("FEN");
-    if (!fen.empty()) {
-        static GAME start;
-        std::memset(&start, 0, sizeof start);
-        if (!ReadFen(&start, fen.c_str())) throw Fault{0, "the FEN tag is no position"};
-        text += std::string("POSITION ") + (start.black_first == 1 ? 'B' : 'R');
-        for (int k = 1; k <= kPieces; k++) text += (char)(start.piece_pos[k] + 33);
-        text += "\r\n";
-    }
-    std::string result = tag("ResultText");
-    if (result.empty()) {
-        result = tag("Result");
-        if (result.empty() || result == "*") result = "Unknown";
-    }
-    auto rating = [&](const char *key) {
-        long v = std::strtol(tag(key).c_str(), nullptr, 10);
-        return (int)(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-    };
-    text += "SUBJECT " + field(tag("Event"), 50) + "\r\n";
-    text += "RESULT  " + field(result, 60) + "\r\n";
-    text += "RED     " + field(tag("Red"), 16) + "; " + std::to_string(rating("RedElo")) + "\r\n";
-    text +=
-        "BLACK   " + field(tag("Black"), 16) + "; " + std::to_string(rating("BlackElo")) + "\r\n";
-    std::string date = SwapDate(tag("Date"), '.', '-');
-    if (date.find('?') != std::string::npos) date.clear();
-    text += "DATE    " + field(date, 60) + "\r\n";
-    text += "PLACE   " + field(tag("Site"), 60) + "\r\n";
-    text += "START\r\n";
-    for (const std::string &r : tree[0].remarks) RemarkLines(r, &text);
-    Emit(tree, 0, &text);
-    return text;
-}
-
 std::vector<PgnGame> PgnReader::Read() {
     std::vector<PgnGame> games;
     if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3; // a byte order mark
     for (int number = 1;; number++) {
         SkipSpace();
         if (AtEnd()) break;
-        PgnGame g;
+        PgnGame pg;
         const int first_line = line_;
         try {
-            std::vector<std::pair<std::string, std::string>> tags;
-            ReadTags(&tags);
-            std::vector<Node> tree(1);
-            std::string fen;
-            for (const auto &t : tags)
-                if (t.first == "FEN") fen = t.second;
-            static GAME start;
-            std::memset(&start, 0, sizeof start);
-            if (fen.empty()) {
-                std::memcpy(tree[0].board, init_state, kSquares);
-            } else {
-                if (!ReadFen(&start, fen.c_str()))
-                    throw Fault{first_line, "the FEN tag is no position"};
-                std::memcpy(tree[0].board, start.state, kSquares);
-                tree[0].side = SideToMove(start.black_first, 0);
-            }
-            ReadMoves(&tree);
-            g.text = Text(tags, tree);
+            ImportedGame g;
+            g.simplified = simplified_;
+            ReadTags(&g.tags);
+            std::string why;
+            if (!StartTree(&g, &why)) throw Fault{first_line, why};
+            ReadMoves(&g);
+            pg.text = ImportedGameText(g, &pg.marks, &why);
+            if (pg.text.empty()) throw Fault{first_line, why};
         } catch (const Fault &f) {
-            g.text.clear();
-            g.error = "PGN game " + std::to_string(number) + ", line " +
-                      std::to_string(f.line ? f.line : first_line) + ": " + f.why + ".";
+            pg.text.clear();
+            pg.error = "PGN game " + std::to_string(number) + ", line " +
+                       std::to_string(f.line ? f.line : first_line) + ": " + f.why + ".";
             SkipGame();
         }
-        games.push_back(g);
+        games.push_back(pg);
     }
     return games;
 }
 
 } // namespace
 
-std::string GameToPgn(const GAME *gp) {
-    return PgnWriter(gp).Write();
+std::string GameToPgn(const GAME *gp, int notation) {
+    return PgnWriter(gp, notation).Write();
 }
 
-std::vector<PgnGame> PgnToGameText(const std::string &pgn) {
-    // Big5 files are read as the UTF-8 they stand for.
-    if (!Decode(pgn, nullptr)) {
-        std::string utf8 = plat::Big5ToUtf8(pgn);
-        return PgnReader(utf8).Read();
-    }
-    return PgnReader(pgn).Read();
+std::vector<PgnGame> PgnTextToGameText(const std::string &utf8, bool simplified) {
+    return PgnReader(utf8, simplified).Read();
+}
+
+std::vector<PgnGame> PgnToGameText(const std::string &bytes) {
+    ImportText t = DecodeImport(bytes, import_encoding);
+    if (!t.error.empty()) return {PgnGame{"", "PGN: " + t.error + ".", {}}};
+    return PgnTextToGameText(t.utf8, t.encoding == "GB18030");
 }
 
 bool LooksLikePgn(const std::string &bytes) {

@@ -66,8 +66,8 @@ bool ReadPlainGame(const char *text, size_t size, PlainGame *out) {
                 CutText(g.subject, SkipBlank(line + 7), 50);
             } else if (Begins(line, "POSITION")) {
                 return false;
-            } else if (Begins(line, "PLACE")) {
-                continue;
+            } else if (Begins(line, "PLACE") || Begins(line, "TAG ")) {
+                continue; // TAG: a kept tag, which the interpreter passes over
             } else if (Begins(line, "RESULT")) {
                 CutText(g.result, SkipBlank(line + 6), 60);
             } else if (Begins(line, "START{") || Begins(line, "START {")) {

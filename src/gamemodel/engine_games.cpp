@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
@@ -27,7 +28,8 @@
 namespace {
 
 constexpr int kHalves = 2;             // the board halves: 0 left, 1 right
-constexpr int kMarkRedrawMs = 500;     // the best move's marks are drawn again this often
+constexpr int kMarkCheckMs = 500;      // the best move's marks are looked at this often
+constexpr int kNotesShownMax = 6;      // the engine's own lines shown while it runs
 constexpr int kBoardColour = 13;       // the board (a cell's background)
 constexpr int kLineBytes = 78;         // longest analysis line (one line of the history)
 constexpr int kComputerType = 4;       // game type while the computer plays ("CPU")
@@ -42,24 +44,29 @@ const char *const kPieceNames[14] = {
 
 const char *const kHalfName[kHalves] = {"Left", "Right"};
 const char *const kSideName[2] = {"black", "red"};
+const char *const kSideTitle[2] = {"Black", "Red"};
+// The answer to the engine's keys on a game the user plays on the server.
+constexpr char kFairPlay[] = "No engine help in a game you play on the server.";
 
 // The analysis of one board half.
 struct ANALYSIS {
-    int on;                        // switched on
-    ENGINE engine;                 // its engine
-    GAME *gp;                      // the game whose position is asked, null when none
-    char position[kUciCommandMax]; // that position as a command ("" none)
-    int searching;                 // the engine has been asked about it
-    uint8_t board[kSquares];       // the position (for the best line's notation)
-    int stm;                       // its side to move
-    int shown_count;               // the engine's info count last shown
-    long long shown_at;            // when a line was last shown
-    int lines;                     // lines shown for the position
-    char line[kLineBytes + 2];     // the text of the line last shown
-    GAME *mark_gp;                 // the game the best move is marked on, null when none
-    int mark_from, mark_to;        // the marked squares
-    long long marked_at;           // when they were last drawn
-    int announced;                 // the engine's name has been shown
+    int on;                                  // switched on
+    ENGINE engine;                           // its engine
+    GAME *gp;                                // the game whose position is asked, null when none
+    char position[kUciCommandMax];           // that position as a command ("" none)
+    int searching;                           // the engine has been asked about it
+    uint8_t board[kSquares];                 // the position (for the best line's notation)
+    int stm;                                 // its side to move
+    int shown_count;                         // the engine's info count last shown
+    long long shown_at;                      // when a line was last shown
+    int lines;                               // lines shown for the position
+    char line[kUciLinesMax][kLineBytes + 2]; // the text of each line last shown
+    int unfit;                               // the engine's best move is no move of the position
+    GAME *mark_gp;                           // the game the best move is marked on, null when none
+    int mark_from, mark_to;                  // the marked squares
+    long long marked_at;                     // when they were last looked at
+    int announced;                           // the engine's name has been shown
+    int notes_seen;                          // the engine's own lines dealt with
 };
 ANALYSIS analysis[kHalves];
 
@@ -72,6 +79,7 @@ struct COMPUTER {
     char done[kUciCommandMax];     // the position it has answered without a move ("" none)
     char go[40];                   // its go command
     int limit_ms;                  // the time its search may take (0 by depth)
+    int notes_seen;                // the engine's own lines dealt with
 };
 COMPUTER computer[kMaxGames];
 
@@ -105,10 +113,34 @@ void WireIo() {
     engine_f = Active() ? EngineIo : nullptr;
 }
 
+// True when the game is one the user plays on the server: the engine does not help there.
+bool PlayedOnServer(const GAME *gp) {
+    return gp && gp->type == 1;
+}
+
+// Shows the engine's own lines (its complaints, its standard error) written since seen: while
+// it runs up to kNotesShownMax of them, when it failed the last ones, kept-quiet ones too.
+void ShowNotes(const ENGINE &e, int &seen, const char *who, bool failed) {
+    int from = seen;
+    if (from < e.note_total - kUciNotesKept) from = e.note_total - kUciNotesKept;
+    for (int i = from; i < e.note_total; i++) {
+        int quiet = 0;
+        const char *note = EngineNote(&e, i, &quiet);
+        if (!note || (quiet && !failed)) continue;
+        if (!failed && i >= kNotesShownMax) {
+            if (i == kNotesShownMax) ArgHis(12, "%s: (the engine's further lines not shown)", who);
+            continue;
+        }
+        ArgHis(12, "%s engine: %s", who, note);
+    }
+    seen = e.note_total;
+}
+
 // Starts an engine with the settings of engine.cfg; false with the reason shown.
 bool StartEngine(ENGINE *e, const char *who, ENGINE_SETUP *s) {
     ReadEngineSetup(s);
-    if (EngineStart(e, s->command, s->options, s->option_count, s->timeout_ms)) return true;
+    if (EngineStart(e, s->command, s->options, s->option_count, s->timeout_ms, s->ranks, s->lines))
+        return true;
     ArgHis(12, "%s: %s", who, e->error);
     if (std::strcmp(s->command, kDefaultEngine) == 0 && std::strstr(e->error, "not found"))
         InsertHistory("Install the package fairy-stockfish, or name an engine in engine.cfg.", 12);
@@ -161,12 +193,23 @@ void EraseMarks(int h) {
 
 void DrawMarks(int h) {
     ANALYSIS &a = analysis[h];
+    a.marked_at = EngineClock();
     if (!a.mark_gp || a.mark_gp != HalfGame(h) || edit_game) return;
     HideMouse();
     MarkSquare(a.mark_gp, a.mark_from);
     MarkSquare(a.mark_gp, a.mark_to);
     ShowMouse();
-    a.marked_at = EngineClock();
+}
+
+// True while the marks of half h are still on the screen (a redrawn board wipes them).
+bool MarksShown(int h) {
+    const ANALYSIS &a = analysis[h];
+    for (int s : {a.mark_from, a.mark_to}) {
+        int x, y, j, k;
+        CellCorner(a.mark_gp, s, &x, &y, &j, &k);
+        if (getpixel(x, y) != kBestMoveColour) return false;
+    }
+    return true;
 }
 
 // ---- The analysis line ----
@@ -178,11 +221,13 @@ bool IsLine(int i, const char *text) {
            std::strcmp(l.s, text) == 0;
 }
 
-// True when history line i is the other half's analysis line or an analysis announcement,
+// True when history line i is an analysis line of either half or an analysis announcement,
 // which may stand below a half's line without pushing it out of place.
-bool IsAnalysisNote(int i, int h) {
+bool IsAnalysisNote(int i) {
     const SCREEN &l = output_history[i];
-    if (IsLine(i, analysis[1 - h].line)) return true;
+    for (const ANALYSIS &a : analysis)
+        for (const char *line : a.line)
+            if (IsLine(i, line)) return true;
     if (l.c != kAnalysisColour || l.len >= kListingRow) return false;
     for (const char *name : kHalfName) {
         const size_t n = std::strlen(name);
@@ -193,21 +238,21 @@ bool IsAnalysisNote(int i, int h) {
     return false;
 }
 
-// Shows the line of half h: in place of its previous line while that is still among the
-// newest lines of the history (with only the other half's line or the announcements of the
-// analysis below it), else as a new line.
-void ShowAnalysisLine(int h, const char *text) {
+// Shows line k of half h: in place of its previous text while that is still among the
+// newest lines of the history (with only analysis lines or the announcements of the analysis
+// below it), else as a new line.
+void ShowAnalysisLine(int h, int k, const char *text) {
     ANALYSIS &a = analysis[h];
     if (!output_history) AllocateHistory();
     const int newest = kHistoryLines - 1;
     int at = -1;
     if (!last_line_has_data) {
-        for (int i = newest; i >= newest - 3 && i >= 0; i--) {
-            if (IsLine(i, a.line)) {
+        for (int i = newest; i >= newest - 2 * kUciLinesMax - 2 && i >= 0; i--) {
+            if (IsLine(i, a.line[k])) {
                 at = i;
                 break;
             }
-            if (!IsAnalysisNote(i, h)) break;
+            if (!IsAnalysisNote(i)) break;
         }
     }
     if (at >= 0) {
@@ -220,27 +265,50 @@ void ShowAnalysisLine(int h, const char *text) {
     } else {
         InsertHistory(text, kAnalysisColour);
     }
-    std::snprintf(a.line, sizeof a.line, "%s", text);
+    std::snprintf(a.line[k], sizeof a.line[k], "%s", text);
 }
 
+// Shows the exact lines the engine gave so far (each beside a bound given since), or says the
+// engine does not fit the position when its best move is no move of it.
 void ShowInfo(int h) {
     ANALYSIS &a = analysis[h];
-    const UCI_INFO &info = a.engine.info;
-    char text[kLineBytes + 2];
-    AnalysisText(kHalfName[h][0], info, a.board, a.stm, text);
-    ShowAnalysisLine(h, text);
-    a.shown_count = a.engine.info_count;
+    const ENGINE &e = a.engine;
+    a.shown_count = e.info_count;
+    if (e.line_count == 0) return; // bounds only so far: no score to show
+    const UCI_INFO &best = e.lines[0];
     a.shown_at = EngineClock();
     a.lines++;
-    // The best move marked on the board, when the rules allow it.
-    if (info.pv_count > 0) {
-        NODE list[kMaxNode];
-        const int n = LegalMoves(a.board, a.stm, list);
-        const int f = info.pv[0][0], t = info.pv[0][1];
-        bool legal = false;
-        for (int i = 0; i < n && !legal; i++)
-            legal = list[i].mv.f_pos == f && list[i].mv.t_pos == t;
-        if (legal && (a.mark_gp != a.gp || a.mark_from != f || a.mark_to != t)) {
+    if (best.pv_count > 0 && !IsLegalMove(a.board, a.stm, best.pv[0][0], best.pv[0][1])) {
+        if (a.unfit) return;
+        a.unfit = 1;
+        EraseMarks(h);
+        char move[8], text[kLineBytes + 2];
+        UciMoveText(best.pv[0][0], best.pv[0][1], move, e.rank_base);
+        std::snprintf(text, sizeof text,
+                      "%c: the engine does not fit the position: its move %s is not legal here.",
+                      kHalfName[h][0], move);
+        ShowAnalysisLine(h, 0, text);
+        return;
+    }
+    a.unfit = 0;
+    for (int k = 0; k < e.line_count; k++) {
+        const UCI_INFO &info = e.lines[k];
+        if (k > 0 && info.pv_count > 0 &&
+            !IsLegalMove(a.board, a.stm, info.pv[0][0], info.pv[0][1]))
+            continue;
+        char prefix[16], text[kLineBytes + 2];
+        if (e.multipv > 1)
+            std::snprintf(prefix, sizeof prefix, "%c%d", kHalfName[h][0], k + 1);
+        else
+            std::snprintf(prefix, sizeof prefix, "%c", kHalfName[h][0]);
+        const UCI_INFO *bound = e.bounds[k].score_kind != kUciNoScore ? &e.bounds[k] : nullptr;
+        AnalysisText(prefix, info, bound, k == 0, a.board, a.stm, text);
+        ShowAnalysisLine(h, k, text);
+    }
+    // The best move marked on the board.
+    if (best.pv_count > 0) {
+        const int f = best.pv[0][0], t = best.pv[0][1];
+        if (a.mark_gp != a.gp || a.mark_from != f || a.mark_to != t) {
             EraseMarks(h);
             a.mark_gp = a.gp;
             a.mark_from = f;
@@ -255,19 +323,38 @@ void ServeAnalysis(int h) {
     if (!a.on) return;
     ENGINE &e = a.engine;
     EnginePoll(&e);
+    char who[32];
+    std::snprintf(who, sizeof who, "%s analysis", kHalfName[h]);
     if (e.state == kUciFailed) {
-        ArgHis(12, "%s analysis: %s", kHalfName[h], e.error);
+        ArgHis(12, "%s: %s", who, e.error);
+        ShowNotes(e, a.notes_seen, who, true);
         Beep();
         SetAnalysis(h, 0);
         return;
     }
-    if (!a.announced && e.state == kUciReady) {
+    if (e.note_total != a.notes_seen) ShowNotes(e, a.notes_seen, who, false);
+    if (e.state != kUciReady) return; // positions are written in the engine's own coordinates
+    if (!a.announced) {
         ArgHis(kAnalysisColour, "%s analysis: %s (F9 stops it)", kHalfName[h],
                e.name[0] ? e.name : "the engine");
         a.announced = 1;
-        a.line[0] = 0;
+        for (char *line : a.line) line[0] = 0;
     }
     GAME *gp = HalfGame(h);
+    if (PlayedOnServer(gp) && !edit_game) {
+        // The user's own game on the server: no analysis while it is played.
+        if (EngineSearching(&e)) EngineStopSearch(&e);
+        if (a.gp != gp || a.position[0]) {
+            EraseMarks(h);
+            a.gp = gp;
+            a.position[0] = 0;
+            a.searching = 0;
+            char text[kLineBytes + 2];
+            std::snprintf(text, sizeof text, "%c: %s", kHalfName[h][0], kFairPlay);
+            ShowAnalysisLine(h, 0, text);
+        }
+        return;
+    }
     if (!gp || edit_game) {
         // Nothing to analyse on the half for now (or its position is being edited).
         if (EngineSearching(&e)) EngineStopSearch(&e);
@@ -279,7 +366,7 @@ void ServeAnalysis(int h) {
         }
         return;
     }
-    if (!UciPositionCommand(gp, command, sizeof command)) command[0] = 0;
+    if (!UciPositionCommand(gp, command, sizeof command, e.rank_base)) command[0] = 0;
     if (gp != a.gp || std::strcmp(command, a.position) != 0) {
         EraseMarks(h);
         a.gp = gp;
@@ -287,6 +374,7 @@ void ServeAnalysis(int h) {
         std::memcpy(a.board, gp->state, kSquares);
         a.stm = SideToMove(gp);
         a.lines = 0;
+        a.unfit = 0;
         a.searching = 0;
         NODE list[kMaxNode];
         const int n = LegalMoves(gp->state, a.stm, list);
@@ -299,7 +387,7 @@ void ServeAnalysis(int h) {
             else
                 std::snprintf(text, sizeof text, "%c: this position cannot be analysed.",
                               kHalfName[h][0]);
-            ShowAnalysisLine(h, text);
+            ShowAnalysisLine(h, 0, text);
             return;
         }
         if (!EngineSearch(&e, command, "go infinite", 0)) return; // a failure: reported next pass
@@ -310,7 +398,11 @@ void ServeAnalysis(int h) {
     if (e.info_count != a.shown_count && e.info_count > 0 &&
         (a.lines == 0 || EngineClock() - a.shown_at >= kAnalysisIntervalMs))
         ShowInfo(h);
-    if (a.mark_gp && EngineClock() - a.marked_at >= kMarkRedrawMs) DrawMarks(h);
+    // A redrawn board has lost the marks: they are drawn again (only then).
+    if (a.mark_gp && EngineClock() - a.marked_at >= kMarkCheckMs) {
+        a.marked_at = EngineClock();
+        if (a.mark_gp == HalfGame(h) && !edit_game && !MarksShown(h)) DrawMarks(h);
+    }
 }
 
 // ---- The computer's moves ----
@@ -330,6 +422,21 @@ void StopComputer(int b, bool say) {
     WireIo();
 }
 
+// Writes the end of a game against the computer as its result, and says it.
+void EndGame(GAME *gp, const char *result) {
+    std::snprintf(gp->result, sizeof gp->result, "%.*s", (int)sizeof gp->result - 1, result);
+    gp->change = 1;
+    ArgHis(kAnalysisColour, "Game %d: %s", -gp->game, result);
+}
+
+// The end a position with no move brings: the side to move is checkmated or stalemated.
+void NoMoveEnd(GAME *gp, int stm) {
+    char result[64];
+    std::snprintf(result, sizeof result, "%s wins: %s %s.", kSideTitle[1 - stm], kSideTitle[stm],
+                  InCheck(gp->state, stm) ? "checkmated" : "stalemated");
+    EndGame(gp, result);
+}
+
 bool AtLineEnd(const GAME *gp) {
     const int next = gp->entry_now + 1;
     return next >= gp->total_entry || IsEnd(gp->entry[next]);
@@ -341,16 +448,24 @@ void ServeComputer(int b) {
     GAME *gp = game[b];
     ENGINE &e = c.engine;
     EnginePoll(&e);
-    if (!gp || gp->use == 0 || gp->type != kComputerType) { // the game was closed
+    if (!gp || gp->use == 0 || gp->type != kComputerType) {
+        // The game was closed, or edited (which makes a new game of it).
         StopComputer(b, false);
+        ArgHis(kAnalysisColour, "Game %d: the computer stops playing: the game was %s.", b + 1,
+               gp && gp->use != 0 ? "edited" : "closed");
         return;
     }
+    char who[16];
+    std::snprintf(who, sizeof who, "Game %d", -gp->game);
     if (e.state == kUciFailed) {
-        ArgHis(12, "Game %d: %s", -gp->game, e.error);
+        ArgHis(12, "%s: %s", who, e.error);
+        ShowNotes(e, c.notes_seen, who, true);
         Beep();
         StopComputer(b, true);
         return;
     }
+    if (e.note_total != c.notes_seen) ShowNotes(e, c.notes_seen, who, false);
+    if (e.state != kUciReady) return; // positions are written in the engine's own coordinates
     const int stm = SideToMove(gp);
     if (stm != c.side || !AtLineEnd(gp)) {
         // The user's turn, or the user looks at an earlier position: no search.
@@ -358,16 +473,18 @@ void ServeComputer(int b) {
         c.position[0] = 0;
         return;
     }
-    if (!UciPositionCommand(gp, command, sizeof command)) return;
+    if (!UciPositionCommand(gp, command, sizeof command, e.rank_base)) return;
     if (std::strcmp(command, c.done) == 0) return; // answered: the computer has no move
     if (std::strcmp(command, c.position) != 0) {
         NODE list[kMaxNode];
         const int n = LegalMoves(gp->state, stm, list);
         if (n <= 0) {
             std::memcpy(c.done, command, sizeof c.done);
-            if (n == 0)
+            if (n == 0) {
                 ArgHis(kAnalysisColour, "Game %d: %s (the computer) has no move: %s wins.",
                        -gp->game, kSideName[stm], kSideName[1 - stm]);
+                NoMoveEnd(gp, stm);
+            }
             return;
         }
         std::memcpy(c.position, command, sizeof c.position);
@@ -384,8 +501,11 @@ void ServeComputer(int b) {
     if (!found) {
         if (e.best == 1) {
             char text[8];
-            UciMoveText(e.best_from, e.best_to, text);
-            ArgHis(12, "Game %d: the engine's move %s is not legal here.", -gp->game, text);
+            UciMoveText(e.best_from, e.best_to, text, e.rank_base);
+            ArgHis(12,
+                   "Game %d: the engine does not fit the position: its move %s is not legal "
+                   "here.",
+                   -gp->game, text);
         } else {
             ArgHis(12, "Game %d: the engine gave no move it could make.", -gp->game);
         }
@@ -395,9 +515,11 @@ void ServeComputer(int b) {
     }
     ForwardMove(gp, *found, 0);
     const int reply = LegalMoves(gp->state, 1 - stm, list);
-    if (reply == 0)
+    if (reply == 0) {
         ArgHis(kAnalysisColour, "Game %d: %s has no move: %s (the computer) wins.", -gp->game,
                kSideName[1 - stm], kSideName[stm]);
+        NoMoveEnd(gp, 1 - stm);
+    }
 }
 
 // The game of the half under the pointer, or the only game shown when that half has none.
@@ -436,10 +558,24 @@ void ReadEngineSetup(ENGINE_SETUP *s) {
     std::snprintf(s->command, sizeof s->command, "%s", kDefaultEngine);
     s->movetime_ms = kDefaultMoveTime;
     s->timeout_ms = kDefaultTimeout * 1000;
-    std::map<std::string, std::string> m;
-    const int r = plat::ReadSettings(kEngineSettings, m);
+    s->ranks = -1;
+    s->lines = 1;
+    // The keys as written: an option's name goes to the engine as it stands; the other keys
+    // are not case sensitive.
+    std::map<std::string, std::string> written, m;
+    const int r = plat::ReadSettings(kEngineSettings, written, false);
     if (r < 0) return; // no file: the defaults
     if (r > 0) ArgHis(12, "%s: line %d is not key = value.", kEngineSettings, r);
+    std::vector<std::pair<std::string, std::string>> options;
+    for (const auto &[key, value] : written) {
+        std::string folded = key;
+        for (char &ch : folded)
+            if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
+        if (folded.rfind("option.", 0) == 0)
+            options.emplace_back(key.substr(7), value);
+        else
+            m[folded] = value;
+    }
     if (auto it = m.find("engine"); it != m.end()) {
         if (Printable(it->second, sizeof s->command))
             std::snprintf(s->command, sizeof s->command, "%s", it->second.c_str());
@@ -449,9 +585,9 @@ void ReadEngineSetup(ENGINE_SETUP *s) {
     s->movetime_ms = NumberSetting(m, "movetime", 1, 3600000, kDefaultMoveTime);
     s->depth = NumberSetting(m, "depth", 0, 99, 0);
     s->timeout_ms = 1000 * NumberSetting(m, "timeout", 1, 3600, kDefaultTimeout);
-    for (const auto &[key, value] : m) {
-        if (key.rfind("option.", 0) != 0) continue;
-        const std::string name = key.substr(7);
+    s->ranks = NumberSetting(m, "ranks", 0, 1, -1);
+    s->lines = NumberSetting(m, "lines", 1, kUciLinesMax, 1);
+    for (const auto &[name, value] : options) {
         if (!Printable(name, sizeof s->options[0].name) ||
             !Printable(value, sizeof s->options[0].value) || s->option_count >= kUciOptionsMax) {
             ArgHis(12, "%s: the option \"%.60s\" is left out.", kEngineSettings, name.c_str());
@@ -481,19 +617,75 @@ int LegalMoves(const uint8_t *board, int stm, NODE *list) {
     return n;
 }
 
-void AnalysisText(char half_letter, const UCI_INFO &info, const uint8_t *board, int stm,
-                  char *out) {
-    char score[16] = "?";
+int IsLegalMove(const uint8_t *board, int stm, int from, int to) {
+    NODE list[kMaxNode];
+    const int n = LegalMoves(board, stm, list);
+    for (int i = 0; i < n; i++)
+        if (list[i].mv.f_pos == from && list[i].mv.t_pos == to) return 1;
+    return 0;
+}
+
+int InCheck(const uint8_t *board, int stm) {
+    static uint8_t work[kSquares];
+    std::memcpy(work, board, kSquares);
+    uint8_t *const saved = sta;
+    sta = work;
+    FillPosit();
+    const int king = posit[stm ? 17 : 1];
+    const int r = king < kSquares && XQNTKingAttacked(king, stm);
+    sta = saved;
+    return r;
+}
+
+void ScoreText(const UCI_INFO &info, int stm, char *out) {
+    std::snprintf(out, 16, "?");
     if (info.score_kind == kUciCentipawn) {
-        std::snprintf(score, sizeof score, "%+d", stm == kRed ? info.score : -info.score);
+        std::snprintf(out, 16, "%+d", stm == kRed ? info.score : -info.score);
     } else if (info.score_kind == kUciMate) {
         // Mate in N for the side to move when N > 0; mated (N <= 0) otherwise.
         const bool red_mates = info.score > 0 ? stm == kRed : stm != kRed;
-        std::snprintf(score, sizeof score, "%cM%d", red_mates ? '+' : '-',
+        std::snprintf(out, 16, "%cM%d", red_mates ? '+' : '-',
                       info.score < 0 ? -info.score : info.score);
     }
-    int len = std::snprintf(out, kLineBytes + 1, "%c d%d %s", half_letter,
-                            info.depth < 0 ? 0 : info.depth, score);
+}
+
+void AnalysisText(const char *prefix, const UCI_INFO &info, const UCI_INFO *bound, int stats,
+                  const uint8_t *board, int stm, char *out) {
+    char score[16];
+    ScoreText(info, stm, score);
+    int len = std::snprintf(out, kLineBytes + 1, "%s", prefix);
+    // A mate's depth means nothing (engines give their deepest): the mate says it all.
+    if (info.score_kind != kUciMate)
+        len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " d%d",
+                             info.depth < 0 ? 0 : info.depth);
+    if (stats && info.time_ms >= 0) {
+        const double s = info.time_ms / 1000.0;
+        if (s < 10)
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %.1fs", s);
+        else if (s < 600)
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %ds", (int)s);
+        else
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %dm", (int)s / 60);
+    }
+    if (stats && info.nps > 0) {
+        if (info.nps < 1000)
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %dn/s", info.nps);
+        else if (info.nps < 1000000)
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %dkn/s",
+                                 info.nps / 1000);
+        else
+            len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %.1fMn/s",
+                                 info.nps / 1e6);
+    }
+    len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %s", score);
+    if (bound) {
+        // At least (lower bound for the side to move) or at most, from red's side.
+        char limit[16];
+        ScoreText(*bound, stm, limit);
+        const bool at_least = (bound->bound > 0) == (stm == kRed);
+        len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %s%s",
+                             at_least ? "\xA1\xD9" : "\xA1\xD8", limit);
+    }
     if (len > kLineBytes) len = kLineBytes;
     uint8_t b[kSquares];
     std::memcpy(b, board, kSquares);
@@ -530,6 +722,8 @@ int EngineShortcut(unsigned key) {
             ArgHis(kAnalysisColour, "%s analysis off.", kHalfName[h]);
         } else if (!HalfGame(h)) {
             Refuse("No board to analyse.");
+        } else if (PlayedOnServer(HalfGame(h))) {
+            Refuse(kFairPlay);
         } else {
             SetAnalysis(h, 1);
         }
@@ -539,6 +733,10 @@ int EngineShortcut(unsigned key) {
         GAME *gp = ShownGame();
         if (!gp) {
             Refuse("No board for the computer to play on.");
+            return 1;
+        }
+        if (PlayedOnServer(gp)) {
+            Refuse(kFairPlay);
             return 1;
         }
         const int stm = SideToMove(gp);

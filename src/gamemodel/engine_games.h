@@ -23,6 +23,8 @@ struct ENGINE_SETUP {
     int movetime_ms;                    // the computer's time a move (when depth is 0)
     int depth;                          // the computer's search depth a move (0: by time)
     int timeout_ms;                     // how long the engine may keep an answer waiting
+    int ranks;                          // the engine counts ranks from 0 or 1, -1 as it says
+    int lines;                          // best lines the analysis shows (1..kUciLinesMax)
     UCI_OPTION options[kUciOptionsMax]; // "option.NAME = VALUE" lines
     int option_count;
 };
@@ -51,11 +53,20 @@ int ComputerSide(const GAME *gp);
 // Ends every engine: all analysis and every computer off.
 void EndEngines();
 
-// The analysis line of a position: the half's letter, the depth, the score from red's side
-// (centipawns, or M and the moves to mate; + good for red) and the best line in Chinese move
-// text, the moves checked with the rules on board (side stm to move, black_first and hand_no
-// for the move numbers). At most 78 bytes into out (80 bytes).
-void AnalysisText(char half_letter, const UCI_INFO &info, const uint8_t *board, int stm, char *out);
+// The analysis line of a position: prefix (the half's letter, and the line's rank when there
+// are several), the depth (none for a mate), with stats the time and the nodes a second, the
+// score from red's side (centipawns, or M and the moves to mate; + good for red), a bound the
+// engine gave since (marked with the Big5 signs for at least / at most) and the best line in
+// Chinese move text, the moves checked with the rules on board (side stm to move). At most
+// 78 bytes into out (80 bytes).
+void AnalysisText(const char *prefix, const UCI_INFO &info, const UCI_INFO *bound, int stats,
+                  const uint8_t *board, int stm, char *out);
+// The score of info from red's side: "+35", "-M2", "?" without a score (16 bytes).
+void ScoreText(const UCI_INFO &info, int stm, char *out);
+// 1 when the move from, to is one side stm may make in board.
+int IsLegalMove(const uint8_t *board, int stm, int from, int to);
+// 1 when side stm's king in board can be taken by the other side (stm is in check).
+int InCheck(const uint8_t *board, int stm);
 // The legal moves of side stm in board into list (kMaxNode entries): the count, -1 when the
 // position is not one to play on (a king missing, or stm could take the other king).
 int LegalMoves(const uint8_t *board, int stm, struct NODE *list);

@@ -46,12 +46,12 @@ bool IsNoCase(const char *word, int len, const char *text) {
 }
 
 // A whole number word, clamped to +-limit; false when the word is no number.
-bool Number(const char *word, int len, long limit, int *out) {
+bool Number(const char *word, int len, long long limit, int *out) {
     int i = 0;
     bool negative = false;
     if (i < len && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
     if (i >= len) return false;
-    long v = 0;
+    long long v = 0;
     for (; i < len; i++) {
         if (word[i] < '0' || word[i] > '9') return false;
         if (v <= limit) v = v * 10 + (word[i] - '0');
@@ -61,10 +61,49 @@ bool Number(const char *word, int len, long limit, int *out) {
     return true;
 }
 
+// Keeps one of the engine's own lines (printable ASCII of it, cut to the room of a note).
+void AddNote(ENGINE *e, const char *text, bool quiet) {
+    char *note = e->notes[e->note_total % kUciNotesKept];
+    int j = 0;
+    for (const char *p = text; *p && j < kUciNoteMax - 1; p++)
+        if (*p >= 0x20 && *p < 0x7F && (j > 0 || *p != ' ')) note[j++] = *p;
+    while (j > 0 && note[j - 1] == ' ') j--;
+    note[j] = 0;
+    if (j == 0) return;
+    e->note_quiet[e->note_total % kUciNotesKept] = quiet;
+    e->note_total++;
+}
+
+// Reads what the engine wrote to its standard error into notes, a line at a time.
+void ReadErrors(ENGINE *e) {
+    char buf[1024];
+    for (int rounds = 0; rounds < 16; rounds++) {
+        const long r = plat::ChildReadError(e->child, buf, sizeof buf);
+        if (r <= 0) {
+            if (r < 0 && e->err_len > 0) { // its last line without a line end
+                e->err_line[e->err_len] = 0;
+                AddNote(e, e->err_line, false);
+                e->err_len = 0;
+            }
+            return;
+        }
+        for (long i = 0; i < r; i++) {
+            if (buf[i] == '\n' || buf[i] == '\r') {
+                e->err_line[e->err_len] = 0;
+                AddNote(e, e->err_line, false);
+                e->err_len = 0;
+            } else if (e->err_len < kUciNoteMax - 1) {
+                e->err_line[e->err_len++] = buf[i];
+            }
+        }
+    }
+}
+
 void Fail(ENGINE *e, const char *text) {
     if (e->state == kUciFailed || e->state == kUciOff) return;
     std::snprintf(e->error, sizeof e->error, "%s", text);
     e->state = kUciFailed;
+    ReadErrors(e); // its last words, when it wrote any
     plat::ChildStop(e->child, 0);
     e->pending_len = 0;
 }
@@ -96,6 +135,8 @@ void WriteSearch(ENGINE *e, const char *commands, int n, int limit_ms) {
     e->info = UCI_INFO{};
     e->info.depth = -1;
     e->info.multipv = 1;
+    for (int k = 0; k < kUciLinesMax; k++) e->lines[k] = e->bounds[k] = UCI_INFO{};
+    e->line_count = 0;
     e->info_count = 0;
     e->best = -1;
     e->search_due = limit_ms > 0 ? now + limit_ms + e->timeout_ms : 0;
@@ -113,7 +154,9 @@ void OptionLine(ENGINE *e, const char *p) {
     const char *w;
     int n;
     if (!NextWord(p, w, n) || !Is(w, n, "name")) return;
-    if (!NextWord(p, w, n) || !IsNoCase(w, n, "UCI_Variant")) return;
+    if (!NextWord(p, w, n)) return;
+    if (IsNoCase(w, n, "MultiPV")) e->multipv_option = 1;
+    if (!IsNoCase(w, n, "UCI_Variant")) return;
     if (!NextWord(p, w, n) || !Is(w, n, "type")) return;
     e->variant_option = 1;
     bool after_var = false;
@@ -130,6 +173,15 @@ void SendOptions(ENGINE *e) {
         return;
     }
     if (e->variant_option && !Write(e, "setoption name UCI_Variant value xiangqi\n")) return;
+    // An engine that plays other games counts ranks from 1, as chess does; a native xiangqi
+    // engine from 0.
+    e->rank_base = e->ranks_setting >= 0 ? e->ranks_setting : e->variant_option ? 1 : 0;
+    if (!e->multipv_option) e->multipv = 1;
+    if (e->multipv > 1) {
+        char line[64];
+        std::snprintf(line, sizeof line, "setoption name MultiPV value %d\n", e->multipv);
+        if (!Write(e, line)) return;
+    }
     for (int i = 0; i < e->option_count; i++) {
         char line[256];
         std::snprintf(line, sizeof line, "setoption name %s value %s\n", e->options[i].name,
@@ -141,11 +193,25 @@ void SendOptions(ENGINE *e) {
     e->deadline = EngineClock() + e->timeout_ms;
 }
 
+// True for the first words of the lines an engine sends in the protocol.
+bool ProtocolWord(const char *w, int n) {
+    for (const char *word :
+         {"id", "uciok", "readyok", "bestmove", "copyprotection", "registration", "info", "option"})
+        if (Is(w, n, word)) return true;
+    return false;
+}
+
 void HandleLine(ENGINE *e, const char *line) {
     e->last_output = EngineClock();
     const char *p = line, *w;
     int n;
     if (!NextWord(p, w, n)) return;
+    if (!ProtocolWord(w, n)) {
+        // The engine's own words ("No such option: ..."): a banner before the handshake is
+        // over is kept for a failure only.
+        AddNote(e, line, e->state == kUciStarting);
+        return;
+    }
     if (e->state == kUciStarting) {
         if (Is(w, n, "id")) {
             const char *k;
@@ -191,7 +257,7 @@ void HandleLine(ENGINE *e, const char *line) {
             e->answer_deadline = e->search_due;
         if (current && !e->stopped) {
             int from = 0, to = 0;
-            const int r = ParseUciBestMove(line, &from, &to);
+            const int r = ParseUciBestMove(line, &from, &to, e->rank_base);
             e->best = r < 0 ? 2 : r;
             e->best_from = from;
             e->best_to = to;
@@ -199,19 +265,40 @@ void HandleLine(ENGINE *e, const char *line) {
         return;
     }
     if (Is(w, n, "info")) {
+        const char *k;
+        int kn;
+        const char *q = p;
+        if (NextWord(q, k, kn) && Is(k, kn, "string")) {
+            AddNote(e, q, true);
+            return;
+        }
         if (e->answered != e->searches - 1 || e->stopped) return; // of a replaced search
         UCI_INFO info;
-        if (!ParseUciInfo(line, &info) || info.multipv != 1) return;
-        if (info.score_kind == kUciNoScore && info.pv_count == 0) return;
-        e->info = info;
+        if (!ParseUciInfo(line, &info, e->rank_base) || info.multipv > e->multipv) return;
+        if (info.score_kind == kUciNoScore) return; // no score: nothing to show
+        const int rank = info.multipv - 1;
+        if (info.bound) {
+            // A bound is no score of the line: it stands beside the last exact one.
+            e->bounds[rank] = info;
+        } else {
+            e->lines[rank] = info;
+            e->bounds[rank] = UCI_INFO{};
+            if (rank == 0) e->info = info;
+            if (rank + 1 > e->line_count) e->line_count = rank + 1;
+        }
         e->info_count++;
     }
 }
 
 } // namespace
 
-int UciSquare(const char *text, int len, int *square) {
-    if (len < 2 || text[0] < 'a' || text[0] > 'i' || text[1] < '1' || text[1] > '9') return 0;
+int UciSquare(const char *text, int len, int *square, int base) {
+    if (len < 2 || text[0] < 'a' || text[0] > 'i' || text[1] < '0' || text[1] > '9') return 0;
+    if (base == 0) {
+        *square = 9 * (9 - (text[1] - '0')) + (text[0] - 'a');
+        return 2;
+    }
+    if (text[1] == '0') return 0;
     int rank = text[1] - '0', used = 2;
     if (rank == 1 && len >= 3 && text[2] == '0') {
         rank = 10;
@@ -221,22 +308,22 @@ int UciSquare(const char *text, int len, int *square) {
     return used;
 }
 
-int ParseUciMove(const char *text, int len, int *from, int *to) {
+int ParseUciMove(const char *text, int len, int *from, int *to, int base) {
     int f, t;
-    const int a = UciSquare(text, len, &f);
+    const int a = UciSquare(text, len, &f, base);
     if (!a) return 0;
-    const int b = UciSquare(text + a, len - a, &t);
+    const int b = UciSquare(text + a, len - a, &t, base);
     if (!b || a + b != len || f == t) return 0;
     *from = f;
     *to = t;
     return 1;
 }
 
-void UciMoveText(int from, int to, char *out) {
+void UciMoveText(int from, int to, char *out, int base) {
     int n = 0;
     for (int s : {from, to}) {
         out[n++] = (char)('a' + col[s]);
-        const int rank = 10 - row[s];
+        const int rank = 10 - row[s] - (base == 0 ? 1 : 0);
         if (rank == 10) {
             out[n++] = '1';
             out[n++] = '0';
@@ -247,10 +334,11 @@ void UciMoveText(int from, int to, char *out) {
     out[n] = 0;
 }
 
-int ParseUciInfo(const char *line, UCI_INFO *out) {
+int ParseUciInfo(const char *line, UCI_INFO *out, int base) {
     UCI_INFO info{};
     info.depth = -1;
     info.multipv = 1;
+    info.time_ms = -1;
     const char *p = line, *w;
     int n;
     if (!NextWord(p, w, n) || !Is(w, n, "info")) return 0;
@@ -266,6 +354,16 @@ int ParseUciInfo(const char *line, UCI_INFO *out) {
                     info.depth = v;
                 else
                     info.multipv = v;
+                more = NextWord(p, w, n);
+            }
+        } else if (Is(w, n, "nps") || Is(w, n, "time")) {
+            const bool nps = w[0] == 'n';
+            if (!(more = NextWord(p, w, n))) break;
+            if (Number(w, n, 2000000000, &v) && v >= 0) {
+                if (nps)
+                    info.nps = v;
+                else
+                    info.time_ms = v;
                 more = NextWord(p, w, n);
             }
         } else if (Is(w, n, "score")) {
@@ -288,7 +386,7 @@ int ParseUciInfo(const char *line, UCI_INFO *out) {
         } else if (Is(w, n, "pv")) {
             info.pv_count = 0;
             int f, t;
-            while ((more = NextWord(p, w, n)) && ParseUciMove(w, n, &f, &t)) {
+            while ((more = NextWord(p, w, n)) && ParseUciMove(w, n, &f, &t, base)) {
                 if (info.pv_count < kUciPvMax) {
                     info.pv[info.pv_count][0] = (uint8_t)f;
                     info.pv[info.pv_count][1] = (uint8_t)t;
@@ -303,16 +401,16 @@ int ParseUciInfo(const char *line, UCI_INFO *out) {
     return 1;
 }
 
-int ParseUciBestMove(const char *line, int *from, int *to) {
+int ParseUciBestMove(const char *line, int *from, int *to, int base) {
     const char *p = line, *w;
     int n;
     if (!NextWord(p, w, n) || !Is(w, n, "bestmove")) return -1;
     if (!NextWord(p, w, n)) return -1;
     if (Is(w, n, "(none)") || Is(w, n, "0000")) return 0;
-    return ParseUciMove(w, n, from, to) ? 1 : -1;
+    return ParseUciMove(w, n, from, to, base) ? 1 : -1;
 }
 
-int UciPositionCommand(const GAME *gp, char *out, int size) {
+int UciPositionCommand(const GAME *gp, char *out, int size, int base) {
     // The start position of the game, and the moves of the path from it to the cursor.
     static GAME start; // large: kept out of the stack
     start.middle_end = gp->middle_end;
@@ -350,7 +448,7 @@ int UciPositionCommand(const GAME *gp, char *out, int size) {
     for (int k = moves - 1; k >= 0; k--) {
         const MOVE &m = gp->entry[path[k]].move;
         char text[8];
-        UciMoveText(m.f_pos, m.t_pos, text);
+        UciMoveText(m.f_pos, m.t_pos, text, base);
         s += ' ';
         s += text;
     }
@@ -365,9 +463,12 @@ long long EngineClock() {
 }
 
 int EngineStart(ENGINE *e, const char *command, const UCI_OPTION *options, int option_count,
-                int timeout_ms) {
+                int timeout_ms, int ranks, int multipv) {
     *e = ENGINE{};
     e->best = -1;
+    e->ranks_setting = ranks == 0 || ranks == 1 ? ranks : -1;
+    e->rank_base = 1;
+    e->multipv = multipv < 1 ? 1 : multipv > kUciLinesMax ? kUciLinesMax : multipv;
     e->timeout_ms = timeout_ms > 0 ? timeout_ms : 10000;
     e->state = kUciStarting;
     // The words of the command; a word may be quoted ("...") to hold blanks.
@@ -441,6 +542,7 @@ void EnginePoll(ENGINE *e) {
         const long r = plat::ChildRead(e->child, buf, sizeof buf);
         if (r == 0) break;
         if (r < 0) {
+            ReadErrors(e);
             const int status = plat::ChildStop(e->child, 100);
             char text[96];
             if (status >= 128)
@@ -454,6 +556,7 @@ void EnginePoll(ENGINE *e) {
         total += r;
         if (e->state == kUciFailed) return;
     }
+    ReadErrors(e);
     const long long now = EngineClock();
     char text[96];
     if ((e->state == kUciStarting || e->state == kUciSyncing) && now > e->deadline) {
@@ -505,6 +608,12 @@ void EngineStopSearch(ENGINE *e) {
         if (e->answered == e->searches - 1 || !e->answer_deadline)
             e->answer_deadline = EngineClock() + e->timeout_ms;
     }
+}
+
+const char *EngineNote(const ENGINE *e, int i, int *quiet) {
+    if (i < 0 || i >= e->note_total || i < e->note_total - kUciNotesKept) return nullptr;
+    if (quiet) *quiet = e->note_quiet[i % kUciNotesKept];
+    return e->notes[i % kUciNotesKept];
 }
 
 int EngineSearching(const ENGINE *e) {

@@ -104,7 +104,7 @@ bool ChildStart(const std::string &path, const std::vector<std::string> &args, C
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     if (argv.empty()) argv.push_back(const_cast<char *>(path.c_str()));
     argv.push_back(nullptr);
-    int in[2], out[2], report[2];
+    int in[2], out[2], err[2], report[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
@@ -115,18 +115,22 @@ bool ChildStart(const std::string &path, const std::vector<std::string> &args, C
         close(in[1]);
         return false;
     }
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    if (pipe2(err, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        return false;
+    }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         return false;
     }
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        // The child: its pipes on 0 and 1, nothing on 2, no other descriptor of ours (the
-        // server connection stays ours), and killed when we die.
-        int null = open("/dev/null", O_WRONLY);
-        if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || null < 0 || dup2(null, 2) < 0) {
+        // The child: its pipes on 0, 1 and 2, no other descriptor of ours (the server
+        // connection stays ours), and killed when we die.
+        if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) {
             int e = errno;
             ssize_t ignored = write(report[1], &e, sizeof e);
             (void)ignored;
@@ -147,10 +151,11 @@ bool ChildStart(const std::string &path, const std::vector<std::string> &args, C
     }
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     close(report[1]);
     if (pid < 0) {
         error = std::strerror(errno);
-        for (int fd : {in[1], out[0], report[0]}) close(fd);
+        for (int fd : {in[1], out[0], err[0], report[0]}) close(fd);
         return false;
     }
     // The report pipe closes at the exec; an errno on it says the exec failed.
@@ -163,15 +168,18 @@ bool ChildStart(const std::string &path, const std::vector<std::string> &args, C
         error = std::strerror(child_errno);
         close(in[1]);
         close(out[0]);
+        close(err[0]);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         return false;
     }
     fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
     fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
     c.pid = pid;
     c.to_fd = in[1];
     c.from_fd = out[0];
+    c.err_fd = err[0];
     started[started_count++] = Started{pid, parent};
     WatchPipe(c.from_fd, true);
     return true;
@@ -207,6 +215,18 @@ long ChildRead(ChildProcess &c, char *buf, size_t n) {
     }
 }
 
+long ChildReadError(ChildProcess &c, char *buf, size_t n) {
+    if (c.err_fd < 0) return -1;
+    while (true) {
+        ssize_t r = read(c.err_fd, buf, n);
+        if (r > 0) return (long)r;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        CloseFd(c.err_fd);
+        return -1;
+    }
+}
+
 bool ChildRunning(ChildProcess &c) {
     if (c.pid < 0) return false;
     int status = 0;
@@ -222,6 +242,7 @@ int ChildStop(ChildProcess &c, int grace_ms) {
     if (c.from_fd >= 0) WatchPipe(c.from_fd, false);
     CloseFd(c.to_fd); // the end of its input asks it to quit
     CloseFd(c.from_fd);
+    CloseFd(c.err_fd);
     if (c.pid >= 0) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(grace_ms);

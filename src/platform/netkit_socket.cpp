@@ -265,7 +265,7 @@ double NetSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-int ReadSettings(const char *path, std::map<std::string, std::string> &out) {
+int ReadSettings(const char *path, std::map<std::string, std::string> &out, bool fold_keys) {
     std::ifstream in(path);
     if (!in) return -1;
     std::string line;
@@ -288,8 +288,9 @@ int ReadSettings(const char *path, std::map<std::string, std::string> &out) {
             if (!bad) bad = number;
             continue;
         }
-        for (char &ch : key)
-            if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
+        if (fold_keys)
+            for (char &ch : key)
+                if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
         out[key] = trim(line.substr(eq + 1));
     }
     return bad;

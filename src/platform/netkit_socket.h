@@ -79,8 +79,10 @@ std::string NetErrorText(int error);
 double NetSeconds();
 
 // Reads a settings file of "key = value" lines; '#' starts a comment, keys are not case
-// sensitive (stored in lower case), blank lines are skipped. Returns 0 when read, -1 when the
-// file cannot be read, or the number of the first line that is not "key = value".
-int ReadSettings(const char *path, std::map<std::string, std::string> &out);
+// sensitive (stored in lower case, or as written when fold_keys is false), blank lines are
+// skipped. Returns 0 when read, -1 when the file cannot be read, or the number of the first
+// line that is not "key = value".
+int ReadSettings(const char *path, std::map<std::string, std::string> &out,
+                 bool fold_keys = true);
 
 } // namespace plat

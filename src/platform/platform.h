@@ -112,13 +112,15 @@ struct ChildProcess {
     int pid = -1;     // the child, -1 when none (not started, or ended and reaped)
     int to_fd = -1;   // the child's standard input (non-blocking)
     int from_fd = -1; // the child's standard output (non-blocking, watched by the input wait)
+    int err_fd = -1;  // the child's standard error (non-blocking, read along with its output)
     int status = -1;  // once reaped: its exit code, or 128 + the signal that ended it
 };
 // The program name as a path: name itself when it holds a '/', else the first executable of
 // that name in PATH or in /usr/games; "" when there is none.
 std::string FindProgram(const std::string &name);
 // Starts the program at path with the arguments args (args[0] is the program's own name), with
-// no shell between; its standard error goes to /dev/null and it inherits no other descriptor.
+// no shell between; its standard error goes to a pipe of its own (ChildReadError) and it
+// inherits no other descriptor.
 // It is killed when this process ends. false with the reason in error.
 bool ChildStart(const std::string &path, const std::vector<std::string> &args, ChildProcess &c,
                 std::string &error);
@@ -128,6 +130,8 @@ bool ChildWrite(ChildProcess &c, const char *data, size_t n);
 // Reads up to n bytes without waiting: the count, 0 when nothing is there, -1 at the end of the
 // child's output (then no longer watched).
 long ChildRead(ChildProcess &c, char *buf, size_t n);
+// Reads its standard error as ChildRead reads its output (never watched by the input wait).
+long ChildReadError(ChildProcess &c, char *buf, size_t n);
 // True while the child runs; once it has ended it is reaped and status is set.
 bool ChildRunning(ChildProcess &c);
 // Ends the child: closes its pipes (its input ends), waits up to grace_ms for it to exit, then
@@ -233,4 +237,16 @@ namespace plat {
 
 std::string Big5ToUtf8(const std::string &big5); // characters without a mapping are dropped
 std::string Utf8ToBig5(const std::string &utf8); // characters without a Big5 code are dropped
+
+// ---- Character sets of imported files ----
+
+// The bytes in the named encoding (an iconv name: "GB18030", "BIG5", "UTF-16", ...) as UTF-8
+// into out; false when the name is unknown or the bytes are not valid in it.
+bool ConvertToUtf8(const std::string &bytes, const char *encoding, std::string *out);
+// The encoding the bytes most likely are in, as uchardet names it ("GB18030", "BIG5",
+// "UTF-8", ...); "" when it can not tell.
+std::string GuessCharset(const std::string &bytes);
+// UTF-8 text with its simplified Chinese characters written traditional (OpenCC's s2t);
+// unchanged when the conversion tables are not installed.
+std::string SimplifiedToTraditional(const std::string &utf8);
 } // namespace plat

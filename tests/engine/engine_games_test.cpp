@@ -34,11 +34,13 @@ class EngineGames : public ::testing::Test {
 
 const std::string kStart = "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/"
                            "RNBAKABNR w - - 0 1";
-// The Chinese move text of red's cannon H2-E2 and black's horse H9-G7.
+// The Chinese move text of red's cannon H2-E2, black's horse H9-G7 and red's horse H0-G2.
 const std::string kCannon25 = "\xAC\xB6"
                               "2=5",
                   kHorse87 = "\xB0\xA8"
-                             "8+7";
+                             "8+7",
+                  kHorse28 = "\xD8\x58"
+                             "2+3";
 
 // Pixels of the best move's colour on the right half's board.
 int MarkPixels() {
@@ -56,7 +58,7 @@ TEST_F(EngineGames, TheAnalysisLineAndTheBestMoveOnTheBoard) {
     UseFakeEngine("normal");
     GAME *gp = OpenLocalGame();
     ASSERT_EQ(SetAnalysis(1, 1), 1);
-    const std::string want = "R d2 +15 " + kCannon25 + " " + kHorse87;
+    const std::string want = "R d2 0.0s 1kn/s +15 " + kCannon25 + " " + kHorse87;
     ASSERT_TRUE(ServeUntil([&] { return Newest() == want; }, 5)) << Newest();
     EXPECT_EQ(output_history[kHistoryLines - 1].c, kAnalysisColour);
     EXPECT_TRUE(HistoryHas("Right analysis: Fake Engine 1.0 (F9 stops it)"));
@@ -80,22 +82,26 @@ TEST_F(EngineGames, TheAnalysisFollowsTheStepsAndTheScoreIsRedsView) {
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil([&] { return MarkPixels() > 0; }, 5));
     ForwardMove(gp, MoveOf(gp, "H2-E2"), 0); // the user's move
-    // Black to move: the engine's +15 is black's, -15 for red; its line (h3e3 first) is no
-    // line of this position, so none is written and no move is marked.
-    ASSERT_TRUE(ServeUntil([&] { return Newest() == "R d2 -15"; }, 5)) << Newest();
-    EXPECT_EQ(MarkPixels(), 0);
+    // Black to move: the engine's +15 is black's, -15 for red; black's horse is marked.
+    ASSERT_TRUE(ServeUntil(
+        [&] { return Newest() == "R d2 0.0s 1kn/s -15 " + kHorse87 + " " + kHorse28; }, 5))
+        << Newest();
+    EXPECT_GT(MarkedCorner(gp, 7), 0);
+    EXPECT_EQ(MarkedCorner(gp, 70), 0);
     EXPECT_EQ(HistoryCount("R d"), 1);
     EXPECT_NE(EngineLog().find("stop\n" + kStart + " moves h3e3\ngo infinite\n"), std::string::npos)
         << EngineLog();
     // Stepping back: the start position is asked about again.
     BackwardMove(gp, -1);
-    ASSERT_TRUE(ServeUntil([&] { return Newest().rfind("R d2 +15 ", 0) == 0; }, 5)) << Newest();
+    ASSERT_TRUE(ServeUntil([&] { return Newest().rfind("R d2 0.0s 1kn/s +15 ", 0) == 0; }, 5))
+        << Newest();
     EXPECT_NE(EngineLog().find(" moves h3e3\ngo infinite\nstop\n" + kStart + "\ngo infinite\n"),
               std::string::npos);
     // Another line in between: the next analysis line is a new one.
     InsertHistory("hello", 7);
     ForwardMove(gp, MoveOf(gp, "B2-E2"), 0);
-    ASSERT_TRUE(ServeUntil([&] { return Newest() == "R d2 -15"; }, 5)) << Newest();
+    ASSERT_TRUE(ServeUntil([&] { return Newest().rfind("R d2 0.0s 1kn/s -15 ", 0) == 0; }, 5))
+        << Newest();
     EXPECT_EQ(HistoryCount("R d"), 2);
 }
 
@@ -111,7 +117,7 @@ TEST_F(EngineGames, TheAnalysisFollowsAServerGameAsTheUserWatchesIt) {
     GAME *gp = OpenLocalGame();
     gp->type = 0; // observed on the server
     SetAnalysis(1, 1);
-    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 +15"); }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 0.0s 1kn/s +15"); }, 5));
     ForwardMove(gp, MoveOf(gp, "H2-E2"), 1); // the server's move
     ASSERT_TRUE(ServeUntil([] { return LastPosition() == kStart + " moves h3e3"; }, 5))
         << LastPosition();
@@ -153,13 +159,17 @@ TEST_F(EngineGames, BothHalvesAndTheHalfFollowsItsGame) {
     SetAnalysis(0, 1);
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil(
-        [] { return HistoryCount("L d2 -15") == 1 && HistoryCount("R d2 +15") == 1; }, 5));
+        [] {
+            return HistoryCount("L d2 0.0s 1kn/s -15") == 1 &&
+                   HistoryCount("R d2 0.0s 1kn/s +15") == 1;
+        },
+        5));
     // Each half keeps one line at the bottom, redrawn in place.
     EXPECT_EQ(HistoryCount("L d"), 1);
     EXPECT_EQ(HistoryCount("R d"), 1);
     // The right half shows another game: its analysis follows.
     ForwardMove(right, MoveOf(right, "H0-G2"), 0);
-    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 -15"); }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 0.0s 1kn/s -15"); }, 5));
     FreeGame(right); // the half is empty: nothing to analyse, the engine stays
     Serve(0.2);
     EXPECT_TRUE(AnalysisOn(1));
@@ -175,13 +185,13 @@ TEST_F(EngineGames, AnAnnouncementBelowAHalfsLineLeavesItInPlace) {
     GAME *left = OpenLocalGame();
     ASSERT_EQ(left->use, 3);
     SetAnalysis(0, 1);
-    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 +15") == 1; }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 0.0s 1kn/s +15") == 1; }, 5));
     // The right half's engine starts later: its announcement and its line come below.
     SetAnalysis(1, 1);
-    ASSERT_TRUE(ServeUntil([] { return HistoryCount("R d2 +15") == 1; }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("R d2 0.0s 1kn/s +15") == 1; }, 5));
     ASSERT_TRUE(HistoryHas("Right analysis: Fake Engine 1.0 (F9 stops it)"));
     ForwardMove(left, MoveOf(left, "H2-E2"), 0);
-    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 -15") == 1; }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 0.0s 1kn/s -15") == 1; }, 5));
     EXPECT_EQ(HistoryCount("L d"), 1);
     EXPECT_EQ(HistoryCount("R d"), 1);
     (void)right;
@@ -231,10 +241,11 @@ TEST_F(EngineGames, TheComputerMovesAndStopsAtAnIllegalMove) {
     EXPECT_EQ(gp->entry[gp->entry_now].move.t_pos, 67);
     EXPECT_EQ(gp->change, 1);
     EXPECT_NE(EngineLog().find(kStart + "\ngo movetime 200\n"), std::string::npos);
-    // The user answers; the scripted engine's h3e3 is no move now.
+    // The user answers; the scripted engine's h10g8 (black's) is no move for red.
     ForwardMove(gp, MoveOf(gp, "H9-G7"), 0);
     ASSERT_TRUE(ServeUntil([&] { return ComputerSide(gp) < 0; }, 5));
-    EXPECT_TRUE(HistoryHas("Game 1: the engine's move h3e3 is not legal here."));
+    EXPECT_TRUE(HistoryHas(
+        "Game 1: the engine does not fit the position: its move h10g8 is not legal here."));
     EXPECT_EQ(Newest(), "Game 1: the computer stops playing.");
     EXPECT_EQ(gp->type, 3);
     EXPECT_EQ(gp->hand_no, 2);
@@ -281,6 +292,18 @@ TEST_F(EngineGames, TheComputerPlaysOnlyLocalGamesAndReportsACrash) {
     ASSERT_EQ(SetComputer(gp, 0), 1);
     FreeGame(gp);
     ASSERT_TRUE(ServeUntil([] { return engine_f == nullptr; }, 5));
+    EXPECT_EQ(Newest(), "Game 1: the computer stops playing: the game was closed.");
+    // Editing the position makes a new game of the record: the computer says it stops.
+    gp = OpenLocalGame();
+    ASSERT_EQ(SetComputer(gp, 0), 1);
+    const int slot = gp->board_no;
+    FreeGame(gp);
+    GAME *edited = CreateEditGame(0);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(edited->board_no, slot);
+    ShowGame(edited);
+    ASSERT_TRUE(ServeUntil([] { return engine_f == nullptr; }, 5));
+    EXPECT_EQ(Newest(), "Game 1: the computer stops playing: the game was edited.");
 }
 
 TEST_F(EngineGames, TheKeysF9F10AndShiftF10) {
@@ -317,23 +340,32 @@ TEST_F(EngineGames, TheSettingsFile) {
     EXPECT_EQ(s.timeout_ms, 10000);
     EXPECT_EQ(s.option_count, 0);
     WriteFile("engine.cfg", "# mine\nEngine = /opt/pikafish --x \nMoveTime=250\ndepth = 7\n"
-                            "timeout = 3\noption.Hash = 64\noption.skill level = 5\n");
+                            "timeout = 3\noption.Hash = 64\noption.Skill Level = 5\n"
+                            "RANKS = 0\nlines = 3\n");
     ReadEngineSetup(&s);
     EXPECT_STREQ(s.command, "/opt/pikafish --x");
     EXPECT_EQ(s.movetime_ms, 250);
     EXPECT_EQ(s.depth, 7);
     EXPECT_EQ(s.timeout_ms, 3000);
+    EXPECT_EQ(s.ranks, 0);
+    EXPECT_EQ(s.lines, 3);
+    // Option names as written: engines look them up as they are spelt.
     ASSERT_EQ(s.option_count, 2);
-    EXPECT_STREQ(s.options[0].name, "hash");
+    EXPECT_STREQ(s.options[0].name, "Hash");
     EXPECT_STREQ(s.options[0].value, "64");
-    EXPECT_STREQ(s.options[1].name, "skill level");
+    EXPECT_STREQ(s.options[1].name, "Skill Level");
     // Wrong values keep the defaults and say so.
-    WriteFile("engine.cfg", "movetime = -5\ndepth = many\ntimeout = 0\njunk\noption.x =\n");
+    WriteFile("engine.cfg", "movetime = -5\ndepth = many\ntimeout = 0\njunk\noption.x =\n"
+                            "ranks = 10\nlines = 6\n");
     ReadEngineSetup(&s);
     EXPECT_EQ(s.movetime_ms, 1000);
     EXPECT_EQ(s.depth, 0);
     EXPECT_EQ(s.timeout_ms, 10000);
     EXPECT_EQ(s.option_count, 0);
+    EXPECT_EQ(s.ranks, -1);
+    EXPECT_EQ(s.lines, 1);
+    EXPECT_TRUE(HistoryHas("engine.cfg: ranks must be a number from 0 to 1."));
+    EXPECT_TRUE(HistoryHas("engine.cfg: lines must be a number from 1 to 5."));
     EXPECT_TRUE(HistoryHas("engine.cfg: line 4 is not key = value."));
     EXPECT_TRUE(HistoryHas("engine.cfg: movetime must be a number from 1 to 3600000."));
     EXPECT_TRUE(HistoryHas("engine.cfg: depth must be a number from 0 to 99."));
@@ -341,23 +373,40 @@ TEST_F(EngineGames, TheSettingsFile) {
 }
 
 TEST_F(EngineGames, TheAnalysisTextOfScoresAndLines) {
+    // A mate's depth is left out (engines give their deepest); a bound stands beside the score,
+    // at least or at most from red's side; the stats are compact.
+    const std::string at_least = "\xA1\xD9", at_most = "\xA1\xD8";
     struct Case {
-        int stm, kind, score;
-        const char *pv, *want;
+        int stm, kind, score, bound_kind, bound_score, bound, time_ms, nps;
+        std::string want;
     } cases[] = {
-        {kRed, kUciCentipawn, 35, "", "L d9 +35"}, {kBlack, kUciCentipawn, 35, "", "L d9 -35"},
-        {kRed, kUciMate, 3, "", "L d9 +M3"},       {kRed, kUciMate, -2, "", "L d9 -M2"},
-        {kBlack, kUciMate, 4, "", "L d9 -M4"},     {kBlack, kUciMate, 0, "", "L d9 +M0"},
-        {kRed, kUciNoScore, 0, "", "L d9 ?"},
+        {kRed, kUciCentipawn, 35, 0, 0, 0, -1, 0, "L d9 +35"},
+        {kBlack, kUciCentipawn, 35, 0, 0, 0, -1, 0, "L d9 -35"},
+        {kRed, kUciMate, 3, 0, 0, 0, -1, 0, "L +M3"},
+        {kRed, kUciMate, -2, 0, 0, 0, -1, 0, "L -M2"},
+        {kBlack, kUciMate, 4, 0, 0, 0, -1, 0, "L -M4"},
+        {kBlack, kUciMate, 0, 0, 0, 0, -1, 0, "L +M0"},
+        {kRed, kUciNoScore, 0, 0, 0, 0, -1, 0, "L d9 ?"},
+        {kRed, kUciCentipawn, 35, kUciCentipawn, 60, 1, -1, 0, "L d9 +35 " + at_least + "+60"},
+        {kBlack, kUciCentipawn, 35, kUciCentipawn, 60, 1, -1, 0, "L d9 -35 " + at_most + "-60"},
+        {kRed, kUciCentipawn, 35, kUciCentipawn, 10, -1, -1, 0, "L d9 +35 " + at_most + "+10"},
+        {kRed, kUciCentipawn, 35, 0, 0, 0, 1234, 604321, "L d9 1.2s 604kn/s +35"},
+        {kRed, kUciCentipawn, 35, 0, 0, 0, 75000, 2500000, "L d9 75s 2.5Mn/s +35"},
+        {kRed, kUciMate, 3, 0, 0, 0, 900000, 999, "L 15m 999n/s +M3"},
     };
     for (const Case &c : cases) {
-        UCI_INFO info{};
+        UCI_INFO info{}, bound{};
         info.depth = 9;
         info.score_kind = c.kind;
         info.score = c.score;
+        info.time_ms = c.time_ms;
+        info.nps = c.nps;
+        bound.score_kind = c.bound_kind;
+        bound.score = c.bound_score;
+        bound.bound = c.bound;
         char out[80];
-        AnalysisText('L', info, &init_state[0][0], c.stm, out);
-        EXPECT_STREQ(out, c.want);
+        AnalysisText("L", info, c.bound ? &bound : nullptr, 1, &init_state[0][0], c.stm, out);
+        EXPECT_EQ(out, c.want);
     }
     // A long line stops before 78 bytes, at a whole move.
     UCI_INFO info{};
@@ -365,7 +414,7 @@ TEST_F(EngineGames, TheAnalysisTextOfScoresAndLines) {
                  "a10a9 a2a1 a9a10 a1a2 a10a9 a2a1",
                  &info);
     char out[80];
-    AnalysisText('R', info, &init_state[0][0], kRed, out);
+    AnalysisText("R", info, nullptr, 1, &init_state[0][0], kRed, out);
     EXPECT_LE(std::strlen(out), 78u);
     const std::string rook1 = "\xA8\xAE"
                               "9+1";
@@ -381,6 +430,172 @@ TEST_F(EngineGames, AComputerGameIsAnOrdinaryLocalGame) {
     ListGame(gp, 1);
     EXPECT_TRUE(HistoryHas("SUBJECT tester.tester.1."));
     SetComputer(gp, -1);
+}
+
+TEST_F(EngineGames, BoundsAreNoScoresTheExactLineStaysShown) {
+    // The engine gives +12 (exact), a fail high of +50 with one move, +20 exact, then a fail
+    // low at most +5 with one move: the line shows +20 with its whole line and the bound
+    // beside it; the marks are the exact line's.
+    UseFakeEngine("bounds");
+    GAME *gp = OpenLocalGame();
+    SetAnalysis(1, 1);
+    const std::string want = "R d2 0.0s 1kn/s +20 \xA1\xD8+5 " + kCannon25 + " " + kHorse87;
+    ASSERT_TRUE(ServeUntil([&] { return Newest() == want; }, 5)) << Newest();
+    EXPECT_FALSE(HistoryHas("+50"));
+    EXPECT_GT(MarkedCorner(gp, 70), 0);
+}
+
+TEST_F(EngineGames, ANativeEngineCountsRanksFromZero) {
+    // No UCI_Variant: ranks 0-9 both ways, the analysis and the computer without a setting.
+    UseFakeEngine("native", "movetime = 50\n", "h2e2 h9g7|h9g7|h0g2");
+    GAME *gp = OpenLocalGame();
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil(
+        [&] { return Newest() == "R d2 0.0s 1kn/s +15 " + kCannon25 + " " + kHorse87; }, 5))
+        << Newest();
+    EXPECT_EQ(EngineLog().find("UCI_Variant"), std::string::npos);
+    SetAnalysis(1, 0);
+    ASSERT_EQ(SetComputer(gp, 1), 1);
+    ASSERT_TRUE(ServeUntil([&] { return gp->hand_no == 1; }, 5)) << Newest();
+    EXPECT_EQ(gp->entry[gp->entry_now].move.f_pos, 70);
+    EXPECT_EQ(gp->entry[gp->entry_now].move.t_pos, 67);
+    ForwardMove(gp, MoveOf(gp, "H9-G7"), 0);
+    ASSERT_TRUE(ServeUntil([&] { return gp->hand_no == 3; }, 5)) << Newest();
+    EXPECT_NE(EngineLog().find(kStart + " moves h2e2 h9g7\n"), std::string::npos) << EngineLog();
+    EXPECT_EQ(gp->entry[gp->entry_now].move.f_pos, 88); // h0g2: red's horse H0-G2
+    SetComputer(gp, -1);
+}
+
+TEST_F(EngineGames, AnEngineThatDoesNotFitThePositionShowsNoScore) {
+    // A native engine said to count from 1: its h2e2 is no move here, no score is shown.
+    UseFakeEngine("native", "ranks = 1\nmovetime = 50\n");
+    GAME *gp = OpenLocalGame();
+    SetAnalysis(1, 1);
+    const std::string unfit =
+        "R: the engine does not fit the position: its move h2e2 is not legal here.";
+    ASSERT_TRUE(ServeUntil([&] { return Newest() == unfit; }, 5)) << Newest();
+    Serve(0.3);
+    EXPECT_EQ(HistoryCount("R d"), 0);
+    EXPECT_EQ(MarkPixels(), 0);
+    SetAnalysis(1, 0);
+    ASSERT_EQ(SetComputer(gp, 1), 1);
+    ASSERT_TRUE(ServeUntil([&] { return ComputerSide(gp) < 0; }, 5));
+    EXPECT_TRUE(HistoryHas(
+        "Game 1: the engine does not fit the position: its move h2e2 is not legal here."));
+    EXPECT_EQ(gp->hand_no, 0);
+}
+
+TEST_F(EngineGames, OptionsAsWrittenAndTheEnginesOwnWords) {
+    UseFakeEngine("complain", "option.Skill Level = 5\noption.Contempt = 3\n");
+    OpenLocalGame();
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return !AnalysisOn(1); }, 5));
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("setoption name Skill Level value 5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("setoption name Contempt value 3\n"), std::string::npos) << log;
+    // Its complaint and its standard error while it runs; its last words when it stops; its
+    // banner and its "info string" lines only then.
+    EXPECT_TRUE(HistoryHas("Right analysis engine: No such option: Contempt"));
+    EXPECT_TRUE(HistoryHas("Right analysis engine: warming up the tables"));
+    EXPECT_TRUE(HistoryHas("Right analysis: The engine stopped (exit status 4)."));
+    EXPECT_TRUE(HistoryHas("Right analysis engine: the hash table is gone"));
+    EXPECT_EQ(Newest(), "Right analysis engine: fatal: giving up");
+}
+
+TEST_F(EngineGames, TheMarksAreDrawnAgainOnlyWhenTheBoardLostThem) {
+    UseFakeEngine("normal");
+    GAME *gp = OpenLocalGame();
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([&] { return MarkedCorner(gp, 70) > 0; }, 5));
+    // A mark pixel other than the one looked at: while the board is left alone nothing is
+    // drawn again, so it stays as it is.
+    int j, k;
+    SquareCell(gp, 70, &j, &k);
+    const int x = HalfX(gp) + kCellWidth * k, y = kBoardTop + kCellHeight * j;
+    ASSERT_EQ(getpixel(x + 1, y), kBestMoveColour);
+    putpixel(x + 1, y, 0);
+    Serve(1.2);
+    EXPECT_EQ(getpixel(x + 1, y), 0);
+    // The board redrawn: the marks come back.
+    DrawGame(gp);
+    ASSERT_EQ(MarkedCorner(gp, 70), 0);
+    ASSERT_TRUE(ServeUntil([&] { return MarkedCorner(gp, 70) > 0; }, 2));
+    EXPECT_EQ(getpixel(x + 1, y), kBestMoveColour);
+}
+
+TEST_F(EngineGames, AGameAgainstTheComputerEndsWithItsResult) {
+    // Red to move mates with the rook (a8e8), whether the computer or the user moves it.
+    const char *before = "4k4/9/R8/9/9/9/9/9/9/3K1R3 w - - 0 1";
+    struct Case {
+        int computer; // the side the computer plays
+    } cases[] = {{kRed}, {kBlack}};
+    for (const Case &c : cases) {
+        UseFakeEngine("normal", "movetime = 50\n", "a8e8");
+        GAME *gp = OpenFenGame(before);
+        ASSERT_NE(gp, nullptr);
+        ASSERT_EQ(SetComputer(gp, c.computer), 1);
+        if (c.computer == kBlack) ForwardMove(gp, MoveOf(gp, "A7-E7"), 0);
+        ASSERT_TRUE(ServeUntil(
+            [&] { return gp->hand_no == 1 && std::strcmp(gp->result, "Unknown") != 0; }, 5))
+            << c.computer << " " << Newest();
+        EXPECT_STREQ(gp->result, "Red wins: Black checkmated.");
+        EXPECT_EQ(Newest(), "Game 1: Red wins: Black checkmated.");
+        EXPECT_EQ(gp->change, 1);
+        SetComputer(gp, -1);
+        FreeGame(gp);
+    }
+    // Stalemate is a loss too.
+    UseFakeEngine("normal", "movetime = 50\n", "a1a2");
+    GAME *gp = OpenFenGame("3k5/4R4/9/9/9/9/9/9/9/R3K4 w - - 0 1");
+    ASSERT_EQ(SetComputer(gp, kRed), 1);
+    ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 5)) << Newest();
+    EXPECT_STREQ(gp->result, "Red wins: Black stalemated.");
+    SetComputer(gp, -1);
+}
+
+TEST_F(EngineGames, NoEngineHelpInAGameTheUserPlaysOnTheServer) {
+    UseFakeEngine("normal");
+    GAME *gp = OpenLocalGame();
+    gp->type = 1; // the user plays it on the server
+    for (unsigned key : {kF9Key, kF10Key, kShiftF10Key}) {
+        EXPECT_EQ(BoardShortcut(key), 1);
+        EXPECT_EQ(Newest(), "No engine help in a game you play on the server.") << key;
+        EXPECT_FALSE(AnalysisOn(1));
+        EXPECT_EQ(ComputerSide(gp), -1);
+    }
+    // The analysis of an observed game stops while the half shows the user's own game.
+    gp->type = 0;
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 "); }, 5));
+    gp->type = 1;
+    ASSERT_TRUE(ServeUntil(
+        [] { return Newest() == "R: No engine help in a game you play on the server."; }, 5));
+    const size_t searches = EngineLog().size();
+    ForwardMove(gp, MoveOf(gp, "H2-E2"), 1);
+    Serve(0.3);
+    EXPECT_EQ(EngineLog().find("go", searches), std::string::npos) << EngineLog();
+    EXPECT_EQ(MarkPixels(), 0);
+    // The game over (looked at): the analysis goes on.
+    gp->type = 2;
+    ASSERT_TRUE(ServeUntil([] { return LastPosition() == kStart + " moves h3e3"; }, 5));
+    SetAnalysis(1, 0);
+}
+
+TEST_F(EngineGames, SeveralLinesEachWithItsScore) {
+    UseFakeEngine("normal", "lines = 3\n");
+    OpenLocalGame();
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R3 d2 +13 "); }, 5)) << Newest();
+    EXPECT_NE(EngineLog().find("setoption name MultiPV value 3\n"), std::string::npos);
+    const std::string line = " " + kCannon25 + " " + kHorse87;
+    EXPECT_EQ(output_history[kHistoryLines - 3].s, "R1 d2 0.0s 1kn/s +15" + line);
+    EXPECT_EQ(output_history[kHistoryLines - 2].s, "R2 d2 +14" + line);
+    EXPECT_EQ(output_history[kHistoryLines - 1].s, "R3 d2 +13" + line);
+    // One history line each, redrawn in place.
+    EXPECT_EQ(HistoryCount("R1 "), 1);
+    EXPECT_EQ(HistoryCount("R2 "), 1);
+    EXPECT_EQ(HistoryCount("R3 "), 1);
+    SetAnalysis(1, 0);
 }
 
 } // namespace

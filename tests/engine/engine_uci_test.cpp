@@ -30,35 +30,54 @@ constexpr const char *kStartFen =
     "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 TEST(UciCoordinates, SquaresAndMovesBothWays) {
+    // Ranks 1..10 (engines of many games) or 0..9 (native xiangqi engines: the central cannon
+    // is h2e2).
     struct Case {
         const char *text;
-        int used, square;
+        int base, used, square;
     } cases[] = {
-        {"a10", 3, 0},    {"i10", 3, 8}, {"e1", 2, 85}, {"i1", 2, 89}, {"h3", 2, 70},
-        {"a1a10", 2, 81}, {"j1", 0, -1}, {"a0", 0, -1}, {"A1", 0, -1}, {"a", 0, -1},
+        {"a10", 1, 3, 0}, {"i10", 1, 3, 8},    {"e1", 1, 2, 85},  {"i1", 1, 2, 89},
+        {"h3", 1, 2, 70}, {"a1a10", 1, 2, 81}, {"j1", 1, 0, -1},  {"a0", 1, 0, -1},
+        {"A1", 1, 0, -1}, {"a", 1, 0, -1},     {"a9", 0, 2, 0},   {"i9", 0, 2, 8},
+        {"e0", 0, 2, 85}, {"h2", 0, 2, 70},    {"a10", 0, 2, 72}, {"j0", 0, 0, -1},
     };
     for (const Case &c : cases) {
         int s = -1;
-        EXPECT_EQ(UciSquare(c.text, (int)std::strlen(c.text), &s), c.used) << c.text;
+        EXPECT_EQ(UciSquare(c.text, (int)std::strlen(c.text), &s, c.base), c.used) << c.text;
         if (c.used) {
             EXPECT_EQ(s, c.square) << c.text;
         }
     }
-    // Every pair of squares goes to text and back.
-    for (int f = 0; f < kSquares; f++)
-        for (int t = 0; t < kSquares; t++) {
-            if (f == t) continue;
-            char text[8];
-            UciMoveText(f, t, text);
-            int a = -1, b = -1;
-            ASSERT_EQ(ParseUciMove(text, (int)std::strlen(text), &a, &b), 1) << text;
-            ASSERT_EQ(a, f);
-            ASSERT_EQ(b, t);
-        }
+    // Every pair of squares goes to text and back, either way of counting.
+    for (int base : {0, 1})
+        for (int f = 0; f < kSquares; f++)
+            for (int t = 0; t < kSquares; t++) {
+                if (f == t) continue;
+                char text[8];
+                UciMoveText(f, t, text, base);
+                if (base == 0) {
+                    ASSERT_EQ(std::strlen(text), 4u) << text;
+                }
+                int a = -1, b = -1;
+                ASSERT_EQ(ParseUciMove(text, (int)std::strlen(text), &a, &b, base), 1) << text;
+                ASSERT_EQ(a, f);
+                ASSERT_EQ(b, t);
+            }
     for (const char *bad : {"a1a1", "h3e3q", "a11e1", "h3", "h3e", "", "e1e0"}) {
         int a, b;
         EXPECT_EQ(ParseUciMove(bad, (int)std::strlen(bad), &a, &b), 0) << bad;
     }
+    int from, to;
+    EXPECT_EQ(ParseUciBestMove("bestmove h2e2 ponder h9g7", &from, &to, 0), 1);
+    EXPECT_EQ(from, 70);
+    EXPECT_EQ(to, 67);
+    EXPECT_EQ(ParseUciMove("h3e3", 4, &from, &to, 0), 1); // a move of other squares
+    EXPECT_EQ(from, 61);
+    UCI_INFO info;
+    ParseUciInfo("info depth 1 score cp 5 pv h2e2 h9g7 h0g2", &info, 0);
+    ASSERT_EQ(info.pv_count, 3);
+    EXPECT_EQ(info.pv[2][0], 88);
+    EXPECT_EQ(info.pv[2][1], 69);
 }
 
 TEST(UciLines, InfoLinesAsTheClientReadsThem) {
@@ -74,6 +93,9 @@ TEST(UciLines, InfoLinesAsTheClientReadsThem) {
         {"info depth 12 score cp -30 upperbound", 1, 12, 1, kUciCentipawn, -30, -1, 0},
         {"info depth 5 multipv 2 score cp 3 pv h3e3", 1, 5, 2, kUciCentipawn, 3, 0, 1},
         {"info nodes 100 currmove h3e3 currmovenumber 1", 1, -1, 1, kUciNoScore, 0, 0, 0},
+        {"info depth 15 multipv 1 score cp 46 upperbound nodes 907400 nps 604127 time 1502 pv "
+         "g4g5 c7c6",
+         1, 15, 1, kUciCentipawn, 46, -1, 2},
         // The best line stops at the first word that is no move.
         {"info depth 3 score cp 1 pv h3e3 zz99 h10g8", 1, 3, 1, kUciCentipawn, 1, 0, 1},
         {"info string depth 99 score cp 5 pv h3e3", 1, -1, 1, kUciNoScore, 0, 0, 0},
@@ -106,6 +128,13 @@ TEST(UciLines, InfoLinesAsTheClientReadsThem) {
     EXPECT_EQ(info.pv[0][1], 69);
     EXPECT_EQ(info.pv[1][0], 1);
     EXPECT_EQ(info.pv[1][1], 20);
+    // Nodes a second and time.
+    ParseUciInfo("info depth 3 nps 604127 time 1502 score cp 1", &info);
+    EXPECT_EQ(info.nps, 604127);
+    EXPECT_EQ(info.time_ms, 1502);
+    ParseUciInfo("info depth 3 nps -5 time x", &info);
+    EXPECT_EQ(info.nps, 0);
+    EXPECT_EQ(info.time_ms, -1);
     // A line longer than the kept best line keeps its first moves.
     std::string line = "info depth 2 score cp 0 pv";
     for (int i = 0; i < 40; i++) line += i % 2 ? " e2e1" : " e1e2";
@@ -268,8 +297,8 @@ TEST_F(UciSession, ASearchIsAnsweredAndAReplacedOneIgnored) {
     ASSERT_TRUE(Until([&] { return e.best >= 0; }, 5)) << e.error;
     EXPECT_EQ(e.answered, 2);
     EXPECT_EQ(e.best, 1);
-    EXPECT_EQ(e.best_from, 70);
-    EXPECT_EQ(e.best_to, 67);
+    EXPECT_EQ(e.best_from, 7); // h10g8, black's horse
+    EXPECT_EQ(e.best_to, 24);
     EXPECT_FALSE(EngineSearching(&e));
     EXPECT_NE(Log().find(start + "\ngo infinite\nstop\n" + next + "\ngo depth 3\n"),
               std::string::npos)
@@ -312,6 +341,89 @@ TEST_F(UciSession, LinesOfAStoppedSearchAreIgnored) {
     EXPECT_EQ(e.best_from, 70);
     close(e.child.to_fd);
     e = ENGINE{};
+}
+
+// Bounds, several lines, the engine's own words, fed in by hand.
+TEST_F(UciSession, ExactLinesBoundsAndTheEnginesOwnWords) {
+    e.state = kUciReady;
+    e.timeout_ms = 5000;
+    e.best = -1;
+    e.multipv = 2;
+    e.child.to_fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(e.child.to_fd, 0);
+    ASSERT_EQ(EngineSearch(&e, "position startpos", "go infinite", 0), 1);
+    const char *lines = "info depth 5 multipv 1 score cp 30 pv h3e3 h10g8 h1g3\n"
+                        "info depth 5 multipv 2 score cp 20 pv b3e3 h10g8\n"
+                        "info depth 6 multipv 1 score cp 60 lowerbound pv h3e3\n"
+                        "info depth 6 multipv 3 score cp 10 pv c4c5\n"
+                        "info depth 6 nodes 5 currmove h3e3\n"
+                        "No such option: Foo\n"
+                        "info string NNUE evaluation used\n";
+    EngineFeed(&e, lines, std::strlen(lines));
+    // The exact line stays the best line; the bound stands beside it; a third line was not
+    // asked for.
+    EXPECT_EQ(e.info.depth, 5);
+    EXPECT_EQ(e.info.score, 30);
+    EXPECT_EQ(e.info.pv_count, 3);
+    EXPECT_EQ(e.line_count, 2);
+    EXPECT_EQ(e.lines[1].score, 20);
+    EXPECT_EQ(e.bounds[0].score, 60);
+    EXPECT_EQ(e.bounds[0].bound, 1);
+    EXPECT_EQ(e.bounds[1].score_kind, kUciNoScore);
+    // The exact score of depth 6 replaces the line and its bound.
+    const char *exact = "info depth 6 multipv 1 score cp 45 pv b3e3 b10c8\n";
+    EngineFeed(&e, exact, std::strlen(exact));
+    EXPECT_EQ(e.info.depth, 6);
+    EXPECT_EQ(e.info.score, 45);
+    EXPECT_EQ(e.bounds[0].score_kind, kUciNoScore);
+    // Its own words are kept, "info string" lines to be shown only when it fails.
+    ASSERT_EQ(e.note_total, 2);
+    int quiet = -1;
+    EXPECT_STREQ(EngineNote(&e, 0, &quiet), "No such option: Foo");
+    EXPECT_EQ(quiet, 0);
+    EXPECT_STREQ(EngineNote(&e, 1, &quiet), "NNUE evaluation used");
+    EXPECT_EQ(quiet, 1);
+    // Only the last few are kept, printable and cut.
+    for (int i = 0; i < 6; i++) {
+        const std::string l = "\x1b[31m" + std::string(200, 'a' + i) + "\n";
+        EngineFeed(&e, l.data(), l.size());
+    }
+    EXPECT_EQ(EngineNote(&e, 1, nullptr), nullptr);
+    const char *last = EngineNote(&e, e.note_total - 1, &quiet);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(last), "[31m" + std::string(kUciNoteMax - 5, 'f'));
+    // A new search starts without lines.
+    ASSERT_EQ(EngineSearch(&e, "position startpos moves h3e3", "go infinite", 0), 1);
+    EXPECT_EQ(e.line_count, 0);
+    EXPECT_EQ(e.lines[1].score_kind, kUciNoScore);
+    close(e.child.to_fd);
+    e = ENGINE{};
+}
+
+TEST_F(UciSession, ANativeEngineAndTheRanksSetting) {
+    // No UCI_Variant: ranks from 0, unless the setting says otherwise; MultiPV only when
+    // offered (the scripted engine offers it).
+    struct Case {
+        const char *mode;
+        int ranks, base;
+        bool variant;
+    } cases[] = {
+        {"native", -1, 0, false},
+        {"native", 1, 1, false},
+        {"normal", -1, 1, true},
+        {"normal", 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        std::remove((dir + "/engine.log").c_str());
+        ASSERT_EQ(EngineStart(&e, FakeEngineCommand(c.mode, dir + "/engine.log").c_str(), nullptr,
+                              0, 5000, c.ranks, 3),
+                  1);
+        ASSERT_TRUE(Until([&] { return e.state == kUciReady; }, 5)) << e.error;
+        EXPECT_EQ(e.rank_base, c.base) << c.mode << " " << c.ranks;
+        EXPECT_EQ(Log().find("UCI_Variant") != std::string::npos, c.variant);
+        EXPECT_NE(Log().find("setoption name MultiPV value 3\n"), std::string::npos);
+        EngineEnd(&e);
+    }
 }
 
 TEST_F(UciSession, ACrashIsReportedWithItsStatus) {
@@ -402,7 +514,7 @@ TEST_F(UciSession, TheEngineGetsOnlyItsPipes) {
         ASSERT_EQ(fstat(fd, &st), 0);
         EXPECT_EQ(links.count("socket:[" + std::to_string(st.st_ino) + "]"), 0u);
     }
-    EXPECT_EQ(fd012, "0=pipe: 1=pipe: 2=/dev/ ");
+    EXPECT_EQ(fd012, "0=pipe: 1=pipe: 2=pipe: ");
     close(sv[0]);
     close(sv[1]);
 }

@@ -4,11 +4,16 @@
 //   fake_uci_engine MODE LOG [PV...]
 //
 // MODE: normal, no-variant (offers no UCI_Variant), no-xiangqi (its UCI_Variant lacks
-// xiangqi), silent (never answers), garbage (answers with garbage, never "uciok"),
+// xiangqi), native (a native xiangqi engine: no UCI_Variant, ranks 0-9, default lines
+// h2e2 h9g7|h9g7 h0g2), silent (never answers), garbage (answers with garbage, never "uciok"),
 // bad-search (garbage info lines, then an illegal bestmove), crash-on-go (exit status 3),
-// abort-on-go (SIGABRT), hang-on-go (stops reading and answering), flood (endless info lines
-// during a search). LOG: the file the received lines are appended to. PV: the moves of its
-// info line; the first is its best move (default h3e3 h10g8).
+// abort-on-go (SIGABRT), hang-on-go (stops reading and answering), flood (endless info lines during
+// a search), bounds (bound lines between its exact ones), complain (refuses options it does not
+// know, talks on its standard error, and at a search says its last words there and exits with
+// status 4). LOG: the file the received lines are appended to. PV: the moves of its info line;
+// the first is its best move (default h3e3 h10g8|h10g8 h1g3). Lines separated by '|' are the
+// lines of the positions with 0, 1, 2, ... moves (the last one for longer games). With MultiPV set
+// to N it gives N lines, line k scored k - 1 centipawns below the first.
 #include <unistd.h>
 
 #include <csignal>
@@ -17,10 +22,14 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string mode, pv = "h3e3 h10g8";
+std::string mode;
+std::vector<std::string> pvs; // the line of each position length
+std::string pv;               // the line of the current position
+int multipv = 1;
 FILE *log_file = nullptr;
 
 void Say(const std::string &line) {
@@ -42,9 +51,21 @@ void Garbage() {
     Say("id name \x1b[31m%s%s%s\x7f");
 }
 
-void Info(int depth, int cp) {
-    Say("info depth " + std::to_string(depth) + " seldepth " + std::to_string(depth) +
-        " multipv 1 score cp " + std::to_string(cp) + " nodes 100 nps 1000 time 1 pv " + pv);
+void Info(int depth, int cp, const std::string &bound = "", const std::string &line = "") {
+    for (int k = 1; k <= (bound.empty() ? multipv : 1); k++)
+        Say("info depth " + std::to_string(depth) + " seldepth " + std::to_string(depth) +
+            " multipv " + std::to_string(k) + " score cp " + std::to_string(cp - (k - 1)) +
+            (bound.empty() ? "" : " " + bound) + " nodes 100 nps 1000 time 1 pv " +
+            (line.empty() ? pv : line));
+}
+
+// The line of the position command: by its number of moves.
+void TakePosition(const std::string &line) {
+    int moves = 0;
+    const size_t at = line.find(" moves ");
+    if (at != std::string::npos)
+        for (size_t i = at + 6; i < line.size(); i++) moves += line[i] == ' ';
+    pv = pvs[(size_t)moves < pvs.size() ? (size_t)moves : pvs.size() - 1];
 }
 
 } // namespace
@@ -52,12 +73,26 @@ void Info(int depth, int cp) {
 int main(int argc, char **argv) {
     mode = argc > 1 ? argv[1] : "normal";
     if (argc > 2) log_file = std::fopen(argv[2], "a");
+    std::string all = mode == "native" ? "h2e2 h9g7|h9g7 h0g2" : "h3e3 h10g8|h10g8 h1g3";
     if (argc > 3) {
-        pv = argv[3];
+        all = argv[3];
         for (int i = 4; i < argc; i++) {
-            pv += ' ';
-            pv += argv[i];
+            all += ' ';
+            all += argv[i];
         }
+    }
+    for (size_t b = 0;;) {
+        const size_t e = all.find('|', b);
+        pvs.push_back(all.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        while (!pvs.back().empty() && pvs.back().front() == ' ') pvs.back().erase(0, 1);
+        while (!pvs.back().empty() && pvs.back().back() == ' ') pvs.back().pop_back();
+        if (e == std::string::npos) break;
+        b = e + 1;
+    }
+    pv = pvs[0];
+    if (mode == "complain") {
+        std::fprintf(stderr, "warming up the tables\n");
+        std::fflush(stderr);
     }
     bool searching = false; // a "go infinite" waits for its stop
     std::string line;
@@ -73,19 +108,37 @@ int main(int argc, char **argv) {
         }
         const std::string word = line.substr(0, line.find(' '));
         if (word == "uci") {
+            if (mode == "complain" || mode == "native") Say("Fake Engine 1.0 by The Tests");
             Say("id name Fake Engine 1.0");
             Say("id author The Tests");
             if (mode == "no-xiangqi")
                 Say("option name UCI_Variant type combo default chess var chess var shogi");
-            else if (mode != "no-variant")
+            else if (mode != "no-variant" && mode != "native")
                 Say("option name UCI_Variant type combo default chess var chess var xiangqi");
             Say("option name Hash type spin default 16 min 1 max 1024");
+            Say("option name MultiPV type spin default 1 min 1 max 500");
+            Say("option name Skill Level type spin default 20 min 0 max 20");
             Say("uciok");
+        } else if (word == "setoption") {
+            const size_t v = line.find(" value ");
+            const std::string name = line.substr(15, v == std::string::npos ? v : v - 15);
+            if (name == "MultiPV" && v != std::string::npos)
+                multipv = std::atoi(line.c_str() + v + 7);
+            if (name == "UCI_Variant") Say("info string variant xiangqi files 9 ranks 10");
+            if (mode == "complain" && name != "Hash" && name != "MultiPV" &&
+                name != "Skill Level" && name != "UCI_Variant")
+                Say("No such option: " + name);
+        } else if (word == "position") {
+            TakePosition(line);
         } else if (word == "isready") {
             Say("readyok");
         } else if (word == "go") {
             if (mode == "crash-on-go") return 3;
             if (mode == "abort-on-go") std::abort();
+            if (mode == "complain") {
+                std::fprintf(stderr, "the hash table is gone\nfatal: giving up");
+                return 4;
+            }
             if (mode == "hang-on-go") {
                 while (true) pause();
             }
@@ -102,7 +155,14 @@ int main(int argc, char **argv) {
                 continue;
             }
             Info(1, 12);
-            Info(2, 15);
+            if (mode == "bounds") {
+                // A fail high with a short line, its exact score, then a fail low.
+                Info(2, 50, "lowerbound", BestMove());
+                Info(2, 20);
+                Info(3, 5, "upperbound", BestMove());
+            } else {
+                Info(2, 15);
+            }
             if (line.find("infinite") != std::string::npos)
                 searching = true;
             else

@@ -194,3 +194,76 @@ TEST_F(Pgn, MalformedGamesAreReportedByGameAndLineAndSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Pgn, TagsWithoutAFieldComeBackOnExport) {
+    const std::string pgn = "[Event \"e\"]\n[Round \"3\"]\n[RedTeam \"广东\"]\n[BlackTeam \"上海\"]\n"
+                            "[Opening \"中炮对屏风马\"]\n[ECCO \"C54\"]\n[TimeControl \"40/7200\"]\n"
+                            "[Termination \"normal\"]\n[Annotator \"x\"]\n[MyOwnTag \"kept\"]\n"
+                            "1. h2e2 h9g7 1-0\n";
+    GAME *gp = Imported(pgn);
+    ASSERT_NE(gp, nullptr);
+    // Stored and read back from the book, the game still has them.
+    MakeBook(0, IndexOf("Book", 0));
+    SearchBook();
+    mode = 0;
+    book_no = 0;
+    ASSERT_EQ(LoadIndex(), 1);
+    choice[0] = 0;
+    ASSERT_EQ(SaveSystemGame(gp, 1), 1);
+    FreeGame(gp);
+    GAME *back = AllocGame();
+    ASSERT_EQ(LoadSystemGame(back, nullptr), 1);
+    const std::string out = GameToPgn(back);
+    for (const char *tag :
+         {"[Round \"3\"]", "[RedTeam \"廣東\"]", "[BlackTeam \"上海\"]", "[Opening \"中炮對屏風馬\"]",
+          "[ECCO \"C54\"]", "[TimeControl \"40/7200\"]", "[Termination \"normal\"]",
+          "[Annotator \"x\"]", "[MyOwnTag \"kept\"]", "[Result \"1-0\"]"})
+        EXPECT_NE(out.find(tag), std::string::npos) << tag << "\n" << out;
+    // A game without a date has none, here or in the book.
+    EXPECT_STREQ(back->date, "");
+    EXPECT_NE(out.find("[Date \"????.??.??\"]"), std::string::npos) << out;
+    EXPECT_NE(ReadFile("book.000/game.000").find("DATE    \r\n"), std::string::npos);
+}
+
+TEST_F(Pgn, ResultTextsThatSayWhoWon) {
+    const struct {
+        const char *text, *token;
+    } cases[] = {
+        {"1-0", "1-0"},         {"0-1", "0-1"},           {"1/2-1/2", "1/2-1/2"},
+        {"紅勝", "1-0"},        {"红胜", "1-0"},          {"黑勝", "0-1"},
+        {"黑方负", "1-0"},      {"紅負", "0-1"},          {"和棋", "1/2-1/2"},
+        {"先胜", "1-0"},        {"Red wins", "1-0"},      {"black won on time", "0-1"},
+        {"Black resigns", "1-0"}, {"draw", "1/2-1/2"},    {"Unknown", "*"},
+        {"", "*"},              {"adjourned", "*"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResultToken(c.text), c.token);
+        GAME *gp = CreateEditGame(1);
+        std::strcpy(gp->result, LibraryBig5(c.text, false, nullptr).c_str());
+        const std::string out = GameToPgn(gp);
+        EXPECT_NE(out.find(std::string("[Result \"") + c.token + "\"]"), std::string::npos) << out;
+        FreeGame(gp);
+    }
+}
+
+TEST_F(Pgn, TheNotationsOfExport) {
+    GAME *gp = CreateEditGame(1);
+    for (const char *m : {"H2-E2", "H9-G7", "H0-G2", "I9-H9"}) XQNTMove(gp, m);
+    EXPECT_NE(GameToPgn(gp, kPgnWxf).find("1. C2=5 H8+7 2. H2+3 R9=8 *"), std::string::npos);
+    const std::string chinese = GameToPgn(gp, kPgnChinese);
+    EXPECT_NE(chinese.find("1. 炮二平五 馬８進７ 2. 傌二進三 車９平８ *"), std::string::npos)
+        << chinese;
+    EXPECT_NE(chinese.find("[Format \"Chinese\"]"), std::string::npos);
+    // Each reads back as the same moves.
+    for (int notation : {kPgnWxf, kPgnChinese}) {
+        GAME *back = Imported(GameToPgn(gp, notation));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Moves(back), Moves(gp));
+        FreeGame(back);
+    }
+}
+
+} // namespace

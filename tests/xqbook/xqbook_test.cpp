@@ -247,3 +247,54 @@ TEST_F(XqbookTest, PrintOutKeepsTheDestinationWhatItIs) {
 }
 
 } // namespace
+
+namespace {
+
+// A whole book out as one PGN and back in gives the same games; so does the whole library.
+TEST_F(XqbookTest, WholeBooksExportAsOnePgnThatImportsBack) {
+    ASSERT_EQ(Xqbook(dir_, "import 0 a.txt b.pgn").code, 0);
+    ASSERT_EQ(Xqbook(dir_, "import 1 a.txt").code, 0);
+    Outcome book = Xqbook(dir_, "export 0 --pgn");
+    ASSERT_EQ(book.code, 0) << book.err;
+    WriteFile("book0.pgn", book.out);
+    size_t games = 0;
+    for (size_t at = 0; (at = book.out.find("[Game ", at)) != std::string::npos; at++) games++;
+    EXPECT_EQ(games, 3u);
+    ASSERT_EQ(Xqbook(dir_, "import 5 book0.pgn").code, 0);
+    for (int g = 0; g < 3; g++) {
+        SCOPED_TRACE(g);
+        Outcome a = Xqbook(dir_, "export 0 " + std::to_string(g));
+        Outcome b = Xqbook(dir_, "export 5 " + std::to_string(g));
+        EXPECT_EQ(a.out, b.out);
+    }
+    Outcome all = Xqbook(dir_, "export all --pgn --notation chinese");
+    ASSERT_EQ(all.code, 0);
+    games = 0;
+    for (size_t at = 0; (at = all.out.find("[Game ", at)) != std::string::npos; at++) games++;
+    EXPECT_EQ(games, 7u); // books 0, 1 and 5
+    EXPECT_NE(all.out.find("1. 炮二平五 馬８進７"), std::string::npos);
+    EXPECT_EQ(Xqbook(dir_, "export 0 --notation wxf").code, 1); // --notation needs --pgn
+    EXPECT_EQ(Xqbook(dir_, "export 0 --pgn --notation klingon").code, 1);
+}
+
+// GBK, full-width WXF and a simplified name through xqbook; a fault quoted in UTF-8.
+TEST_F(XqbookTest, ChineseFilesAsPlayersHaveThem) {
+    WriteFile("gbk.pgn", std::string("[Red \"\xD0\xED\xD2\xF8\xB4\xA8\"]\n1. ") + // 许银川
+                             "\xC5\xDA\xB6\xFE\xC6\xBD\xCE\xE5 *\n");                 // 炮二平五
+    WriteFile("wide.pgn", "[Red \"a\"]\n１．Ｃ２＝５　Ｈ８＋７ ＊\n");
+    WriteFile("bad.pgn", "[Red \"a\"]\n1. 车五进一 *\n");
+    Outcome r = Xqbook(dir_, "import 0 gbk.pgn wide.pgn bad.pgn");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("gbk.pgn: 1 game stored from 000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wide.pgn: 1 game stored from 001"), std::string::npos);
+    EXPECT_NE(r.out.find("bad.pgn: PGN game 1, line 2: \"车五进一\" is not a legal move."),
+              std::string::npos) << r.out;
+    EXPECT_NE(Xqbook(dir_, "export 0 0 --pgn").out.find("[Red \"許銀川\"]"), std::string::npos);
+    // The same bytes read as Big5 when told so: the move is then no move.
+    Outcome forced = Xqbook(dir_, "import 0 --encoding big5 gbk.pgn");
+    EXPECT_EQ(forced.code, 1);
+    EXPECT_NE(forced.out.find("is no move."), std::string::npos) << forced.out;
+    EXPECT_EQ(Xqbook(dir_, "import 0 --encoding klingon gbk.pgn").code, 1);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
@@ -34,9 +35,24 @@ const char kUsage[] =
     "  list                      the books: number, title, games\n"
     "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
     "                            the first two moves\n"
-    "  import BOOK FILE...       game text files and PGN files into the book's free slots\n"
-    "                            (a missing book is made); one line per file\n"
-    "  export BOOK GAME [--pgn]  a game on standard output, as game text or as PGN\n"
+    "  import BOOK FILE... [--encoding NAME]\n"
+    "                            game files into the book's free slots (a missing book is\n"
+    "                            made), known by their content: game text, PGN (ICCS, WXF\n"
+    "                            or Chinese moves, full-width forms too) and XQF (every\n"
+    "                            version, encrypted ones too); one line per file. Text in\n"
+    "                            UTF-8 (with or without a byte-order mark), UTF-16 (with a\n"
+    "                            mark), GBK/GB18030 or Big5 is told apart by itself;\n"
+    "                            --encoding gives it (UTF-8, UTF-16, GBK, GB18030, BIG5).\n"
+    "                            Simplified characters are stored traditional; one Big5 has\n"
+    "                            no code for becomes a mark, and the line says how many and\n"
+    "                            where\n"
+    "  export BOOK GAME [--pgn [--notation iccs|wxf|chinese]]\n"
+    "                            a game on standard output, as game text or as PGN (moves in\n"
+    "                            ICCS, WXF or Chinese characters; tags the game text has no\n"
+    "                            field for come back as they were imported)\n"
+    "  export BOOK --pgn [--notation ...]\n"
+    "  export all --pgn [--notation ...]\n"
+    "                            every game of the book, or of the library, as one PGN\n"
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
     "  find TEXT                 games whose subject or player names contain TEXT\n"
@@ -202,6 +218,24 @@ int Import(int argc, char **argv) {
     unsigned b;
     if (argc < 2 || !Number(argv[0], kMaxBooks, &b))
         return Fail("import: give a book number and files");
+    std::vector<char *> files;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--encoding" && i + 1 < argc) {
+            import_encoding = argv[++i];
+            if (!KnownEncoding(import_encoding))
+                return Fail("import: unknown encoding " + import_encoding +
+                            " (UTF-8, UTF-16, GBK, GB18030 or BIG5)");
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return Fail("import: " + a + " is no option of import");
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.empty()) return Fail("import: give a book number and files");
+    argc = (int)files.size() + 1;
+    files.insert(files.begin(), argv[0]);
+    argv = files.data();
     // The books are held for the whole import, so that what it prints is what they hold.
     BooksLock lock(false);
     const bool made = ReadIndexFile(b).state == kNoBook;
@@ -224,9 +258,10 @@ int Import(int argc, char **argv) {
             std::printf("%s: %d game%s stored from %03d\n", argv[i], r.stored,
                         r.stored > 1 ? "s" : "", r.first);
         }
+        for (const std::string &note : r.notes) std::printf("%s: %s\n", argv[i], note.c_str());
         if (!r.error.empty()) {
             failed++;
-            std::printf("%s: %s\n", argv[i], Utf8(r.error.c_str()).c_str());
+            std::printf("%s: %s\n", argv[i], r.error.c_str());
         }
     }
     if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
@@ -259,16 +294,69 @@ GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     return gp;
 }
 
+// The games of book b as PGN on standard output, in one run; 0 when every game was written.
+int ExportBook(unsigned b, int notation) {
+    std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    int status = 0;
+    const unsigned n = total_item[0];
+    for (unsigned g = 0; g < n; g++) {
+        choice[0] = (uint16_t)g;
+        GAME *gp = AllocGame();
+        last_error[0] = 0;
+        if (!gp || !LoadSystemGame(gp, nullptr)) {
+            status = Fail("book " + std::to_string(b) + " game " + std::to_string(g) + ": " +
+                          (last_error[0] ? Utf8(last_error) : "can not be read"));
+            continue;
+        }
+        const std::string out = GameToPgn(gp, notation);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        FreeGame(gp);
+    }
+    return status;
+}
+
 int Export(int argc, char **argv) {
+    bool pgn = false;
+    int notation = -1;
+    std::vector<char *> plain;
+    for (int i = 0; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--pgn") {
+            pgn = true;
+        } else if (a == "--notation" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            notation = v == "iccs" ? kPgnIccs : v == "wxf" ? kPgnWxf : v == "chinese" ? kPgnChinese : -2;
+            if (notation == -2) return Fail("export: the notation is iccs, wxf or chinese");
+        } else {
+            plain.push_back(argv[i]);
+        }
+    }
+    if (notation >= 0 && !pgn) return Fail("export: --notation goes with --pgn");
+    if (notation < 0) notation = kPgnIccs;
     unsigned b, g;
-    bool pgn = argc == 3 && std::strcmp(argv[2], "--pgn") == 0;
-    if ((argc != 2 && !pgn) || !Number(argv[0], kMaxBooks, &b) ||
-        !Number(argv[1], kMaxBookGames, &g))
-        return Fail("export: give a book number, a game number and maybe --pgn");
+    if (plain.size() == 1 && pgn) {
+        // A whole book, or the whole library.
+        if (std::strcmp(plain[0], "all") == 0) {
+            int status = 0;
+            for (unsigned k = 0; k < (unsigned)kMaxBooks; k++) {
+                IndexFile f = ReadIndexFile(k);
+                if (f.state == kNoBook) continue;
+                if (ExportBook(k, notation) != 0) status = 1;
+            }
+            return status;
+        }
+        if (!Number(plain[0], kMaxBooks, &b)) return Fail("export: give a book number or all");
+        return ExportBook(b, notation);
+    }
+    if (plain.size() != 2 || !Number(plain[0], kMaxBooks, &b) ||
+        !Number(plain[1], kMaxBookGames, &g))
+        return Fail("export: give a book number and a game number (maybe --pgn), or a book "
+                    "number or all with --pgn");
     std::string why;
     GAME *gp = ReadGame(b, g, &why);
     if (!gp) return Fail(why);
-    std::string out = pgn ? GameToPgn(gp) : GameText(gp, 0, nullptr);
+    std::string out = pgn ? GameToPgn(gp, notation) : GameText(gp, 0, nullptr);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -448,9 +536,16 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     files.reserve(args.size()); // the arguments point into it
     if (args.size() > 2 && std::strcmp(args[0], "import") == 0) {
-        for (size_t i = 2; i < args.size(); i++)
-            files.push_back(std::filesystem::absolute(args[i]).string());
-        for (size_t i = 2; i < args.size(); i++) args[i] = files[i - 2].data();
+        std::vector<size_t> at;
+        for (size_t i = 2; i < args.size(); i++) {
+            if (std::strcmp(args[i], "--encoding") == 0) {
+                i++; // its value is no file
+            } else if (std::strncmp(args[i], "--", 2) != 0) {
+                files.push_back(std::filesystem::absolute(args[i]).string());
+                at.push_back(i);
+            }
+        }
+        for (size_t k = 0; k < at.size(); k++) args[at[k]] = files[k].data();
     }
     // So are the files print writes.
     if (args.size() > 2 && std::strcmp(args[0], "print") == 0) {
