@@ -2,6 +2,8 @@
 // records, in a temporary directory of the target's own.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,13 +16,16 @@
 // The end of the (empty) event script goes unnoticed: the target keeps running.
 inline void KeepScript() {}
 
-// Headless video and sound, the current directory temp/name (made when missing), the screen,
+// Headless video and sound, the current directory temp/name-PID (made when missing), the screen,
 // the history and the game records set up.
 inline void StartHeadless(const char *name) {
     setenv("XQ_VIDEO", "headless", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("XQ_EVENTS");
-    const std::string dir = (std::filesystem::temp_directory_path() / name).string();
+    // Of this run alone: fuzz runs of the same target at once never share their files.
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             (std::string(name) + "-" + std::to_string(getpid())))
+                                .string();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     plat::script_end = KeepScript;

@@ -66,7 +66,8 @@ TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {
     EXPECT_EQ(Book(), after);
     // Again, with the results: b's line is known (it keeps its remark), c has none.
     r = RunXqbook(dir_, "merge 0 --result");
-    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark and no result\n"
+    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark, and the result \"Unknown\" does not "
+                     "say who won\n"
                      "3 games merged, 1 skipped, 0 records added\n"
                      "2 lines of the book kept the remark they had\n");
     EXPECT_EQ(Book(), after);
@@ -91,8 +92,10 @@ TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {
     EXPECT_EQ(r.err, "xqbook: not in the opening book: H2-E2 B9-C7\n");
 }
 
-// With --result a game without a final remark is valued by its RESULT: a win for red as red
-// wins, a win for black as black wins, a draw as the draw remark.
+// With --result a game without a final remark is valued by its RESULT, read by a table of
+// words: a win for red as red wins, a win for black as black wins, a draw as the draw remark;
+// a text the table does not settle (a negation, an unfinished game, no winner named, clauses
+// that disagree) is skipped and listed, never guessed.
 TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
     struct Case {
         const char *move, *result;
@@ -104,9 +107,26 @@ TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
         {"H2-H3", "Red wins", 100},
         {"H2-H4", "Black wins", -100},
         {"H2-H5", "Draw", 0},
-        {"G3-G4", "\xAC\xF5\xB3\xD3", 100},
-        {"E3-E4", "\xB6\xC2\xB3\xD3", -100},
+        {"G3-G4", "\xAC\xF5\xB3\xD3", 100},  // red wins
+        {"E3-E4", "\xB6\xC2\xB3\xD3", -100}, // black wins
+        {"H2-H6", "Black wins, red resigned", -100},
+        {"H0-G2", "Black won", -100},
+        {"H0-I2", "Red lost on time", -100},
+        {"G0-E2", "Red wins by resignation", 100},
+        {"I0-I1", "\xAC\xF5\xB6\x57\xAE\xC9\xAD\x74", -100}, // red over time, loses
+        {"I0-I2", "\xB6\xC2\xA4\xE8\xBB\x7B\xBF\xE9", 100},  // black's side resigns
+        {"E0-E1", "\xA9\x4D\xB4\xD1", 0},                    // drawn game
         {"I3-I4", "Unknown", 1},
+        {"G0-I2", "Red did not win", 1},
+        {"F0-E1", "Incomplete: Red wins", 1},
+        {"H2-I2", "Resigned", 1},
+        {"H2-D2", "Red wins; black wins", 1},
+        {"H2-C2", "\xAC\xF5\xA5\xBC\xB3\xD3", 1}, // red not yet won
+    };
+    auto shown = [](const char *big5) { // as the listing shows it, in UTF-8
+        return std::string(big5) == "\xAC\xF5\xA5\xBC\xB3\xD3"
+                   ? "\xE7\xB4\x85\xE6\x9C\xAA\xE5\x8B\x9D"
+                   : big5;
     };
     std::string files;
     for (const Case &c : cases) {
@@ -116,15 +136,33 @@ TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
     }
     ASSERT_EQ(RunXqbook(dir_, "import 0" + files).code, 0);
     XqbookRun r = RunXqbook(dir_, "merge 0 --result");
-    EXPECT_EQ(r.out, "skipped 000/008 I3-I4.txt: no final remark and no result\n"
-                     "8 games merged, 1 skipped, 8 records added\n");
+    std::string skipped;
+    int merged = 0, n = 0;
+    for (const Case &c : cases) {
+        if (c.score == 1) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "skipped 000/%03d %s.txt: no final remark, and the result \"%s\" does "
+                          "not say who won\n",
+                          n, c.move, shown(c.result));
+            skipped += line;
+        } else {
+            merged++;
+        }
+        n++;
+    }
+    EXPECT_EQ(r.out, skipped + std::to_string(merged) + " games merged, " +
+                         std::to_string(n - merged) + " skipped, " + std::to_string(merged) +
+                         " records added\n");
     const std::string book = Book();
-    ASSERT_EQ(book.size(), 18u * 9);
-    for (int k = 0; k < 8; k++) {
-        SCOPED_TRACE(cases[k].result);
+    ASSERT_EQ(book.size(), 18u * (size_t)(merged + 1));
+    int k = 0;
+    for (const Case &c : cases) {
+        if (c.score == 1) continue;
+        SCOPED_TRACE(c.result);
         GBITEM gi;
-        UnpackGbItem(reinterpret_cast<const uint8_t *>(book.data()) + 18 * (k + 1), gi);
-        EXPECT_EQ(+gi.score, cases[k].score);
+        UnpackGbItem(reinterpret_cast<const uint8_t *>(book.data()) + 18 * (++k), gi);
+        EXPECT_EQ(+gi.score, c.score);
     }
 }
 
