@@ -338,7 +338,7 @@ int GetLine(char **position, int *remaining) {
 }
 
 namespace {
-std::string backlog; // bytes read and not yet handled, in the order they came
+std::string backlog;   // bytes read and not yet handled, in the order they came
 bool handling = false; // lines are being handled (a read meanwhile joins the backlog)
 } // namespace
 

@@ -193,8 +193,7 @@ TEST_F(RunScript, UsersComeAndGoOnTheSharedLocalServer) {
     ASSERT_EQ(added.exit_code, 0) << added.err;
 
     ClientRun alice;
-    Start(alice, "alice", QuittingScript("alice"), {"NAME", "alice"},
-          {{"XQNT_PASSWORD", secret}});
+    Start(alice, "alice", QuittingScript("alice"), {"NAME", "alice"}, {{"XQNT_PASSWORD", secret}});
     const int alice_pid = alice.pid();
     Peer watcher;
     {
