@@ -129,7 +129,7 @@ run_fuzz() {
         mkdir -p "$corpus"
         if [ -d "$top/tests/fuzz/${name}_seeds" ]; then cp -n "$top/tests/fuzz/${name}_seeds"/* "$corpus/"; fi
         echo "== $t: $seconds s"
-        (cd "$FUZZ_BUILD/fuzz" && ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan "./$t" -max_total_time="$seconds" -max_len=4096 \
+        (cd "$FUZZ_BUILD/fuzz" && ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan "./$t" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$FUZZ_BUILD/fuzz/" \
             -print_final_stats=1 "$corpus") || status=1
     done
     return $status

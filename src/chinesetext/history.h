@@ -15,6 +15,7 @@ constexpr int kHistoryLines = 500;         // lines kept in the history
 constexpr uint16_t kListingRow = 10000;    // len marker: a game listing row
 constexpr uint16_t kZaduvLine = 10001;     // len marker: an opening-book line
 constexpr uint16_t kRemarkPicture = 10002; // len marker: a standard remark picture
+constexpr uint16_t kExplorerLine = 10003;  // len marker: a line of the opening explorer
 
 extern SCREEN *output_history; // the history, index 0 oldest, 499 newest (501 records)
 extern int oh;                 // number of lines in the history (500)

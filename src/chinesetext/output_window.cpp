@@ -21,6 +21,8 @@ void (*show_zaduv_line)(int, int, const SCREEN *) = nullptr;
 void (*show_remark_picture)(int, int, const SCREEN *) = nullptr;
 void (*click_listing_row)(int, const SCREEN *) = nullptr;
 void (*click_zaduv_line)(const SCREEN *) = nullptr;
+void (*show_explorer_line)(int, int, const SCREEN *) = nullptr;
+void (*click_explorer_line)(const SCREEN *) = nullptr;
 void (*hide_boards)(int) = nullptr;
 void (*restore_screen)(int) = nullptr;
 
@@ -98,6 +100,9 @@ void ShowLine(int x, int y, int no, int end_col) {
         break;
     case kRemarkPicture:
         if (show_remark_picture) show_remark_picture(x, y, &line);
+        break;
+    case kExplorerLine:
+        if (show_explorer_line) show_explorer_line(x, y, &line);
         break;
     default:
         if (line.len < kListingRow) ShowText(x, y, line, end_col);
@@ -302,6 +307,12 @@ void PressOnWindow(int button) {
     } else if (line.len == kZaduvLine) {
         if (click_zaduv_line)
             click_zaduv_line(&line);
+        else
+            Beep();
+        WaitRelease();
+    } else if (line.len == kExplorerLine) {
+        if (click_explorer_line)
+            click_explorer_line(&line);
         else
             Beep();
         WaitRelease();

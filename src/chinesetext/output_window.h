@@ -13,10 +13,12 @@ extern ASCIIBUTTON down_but;   // pages the view toward the newest line
 extern void (*show_listing_row)(int x, int y, const SCREEN *line);
 extern void (*show_zaduv_line)(int x, int y, const SCREEN *line);
 extern void (*show_remark_picture)(int x, int y, const SCREEN *line);
-// A press at pointer x on a listing row, or on an opening-book line: checks the line still
+extern void (*show_explorer_line)(int x, int y, const SCREEN *line);
+// A press at pointer x on a listing row, an opening-book line or an explorer line: checks the line still
 // describes its game and acts on it (null: beep). The window then waits for the release.
 extern void (*click_listing_row)(int x, const SCREEN *line);
 extern void (*click_zaduv_line)(const SCREEN *line);
+extern void (*click_explorer_line)(const SCREEN *line);
 // The full-width view: hides the board games for the moment (1) and gives them back (0).
 extern void (*hide_boards)(int hide);
 // Redraws the whole client screen after the full-width view (null: the window only).

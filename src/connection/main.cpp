@@ -16,6 +16,7 @@
 #include "devices/graph.h"
 #include "devices/memio.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/explorer_view.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_listing.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv) {
     InitialRemarks();
     AllocateGames();
     InitialListing();
+    InitialExplorer();
     AllocateUserPlay();
     OpenFont();
     SaveLoadResetSetup(-2);

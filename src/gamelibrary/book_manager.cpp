@@ -17,6 +17,7 @@
 #include "devices/input.h"
 #include "gamelibrary/book_edit.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/explorer_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
@@ -487,7 +488,8 @@ void FileManager(GAME *save_gp, int save_now) {
             Translate(save_gp);
         }
     }
-    // Closing.
+    // Closing: the explorer's index follows what was saved, deleted, sorted or imported.
+    ExplorerRefresh();
     if (choice[1] != setup.book_no) {
         setup.book_no = (int16_t)choice[1];
         save_setup = 1;

@@ -48,6 +48,8 @@ struct GB_SCREEN {
     int16_t indent; // indentation in characters
     int16_t branch; // branch number, shown after the depth
     int16_t deep;   // depth, shown as "%d.%d" with branch
+    uint32_t games; // the opening explorer: games of the library that played the line's move
+    uint8_t red, draw, black; // and their results in per cent
 };
 static_assert(sizeof(GB_SCREEN) <= sizeof(SCREEN::s), "a Z-Aduv line fits a history line");
 

@@ -12,8 +12,10 @@
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/explorer_index.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
@@ -244,6 +246,26 @@ void WriteZaduvLine(GAME *gp, int j, int indent, int branch, int deep, int to_ri
             g.gi = gi;
         }
     }
+    // What the library's games did with the line's move, from the position before it.
+    if (MoveAt(gp, j + 1) && gp->middle_end == 0) {
+        uint8_t board[90];
+        std::memcpy(board, init_state, sizeof board);
+        int path[kMaxEntry], n = 0;
+        for (int k = PreviousMove(gp, j); k > 0 && n < kMaxEntry; k = PreviousMove(gp, k - 1))
+            path[n++] = k;
+        for (int i = n - 1; i >= 0; i--) {
+            const MOVE &m = gp->entry[path[i]].move;
+            board[m.t_pos] = board[m.f_pos];
+            board[m.f_pos] = 0;
+        }
+        const MOVE &m = gp->entry[j + 1].move;
+        const ExplorerLine l = ExplorerMoveCounts(board, (n + (gp->black_first ? 1 : 0)) % 2 == 0,
+                                                  ExplorerMove(m.f_pos, m.t_pos));
+        g.games = l.games;
+        g.red = (uint8_t)ExplorerPercent(l.red, l.games);
+        g.draw = (uint8_t)ExplorerPercent(l.draw, l.games);
+        g.black = (uint8_t)ExplorerPercent(l.black, l.games);
+    }
     SCREEN line{};
     std::memcpy(line.s, &g, sizeof g);
     line.c = 7;
@@ -259,8 +281,14 @@ void ShowZaduvLine(int x, int y, const SCREEN *line) {
     if (gx < x || gx > MaxX) return;
     const bool disabled = (g.gi.flag & kGbDisabled) != 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%d.%d Score: %d, %s", g.deep, g.branch, (int)g.gi.score,
-                  disabled ? "DISable" : "enable");
+    int n = std::snprintf(text, sizeof text, "%d.%d Score: %d, %s", g.deep, g.branch,
+                          (int)g.gi.score, disabled ? "DISable" : "enable");
+    if (g.games > 0 && n > 0 && n < (int)sizeof text)
+        std::snprintf(text + n, sizeof text - (size_t)n, " (%u: %d/%d/%d%%)", g.games, g.red,
+                      g.draw, g.black);
+    // As much as the half has room for.
+    const int room = (left + 319 - (gx + 7)) / 8;
+    if (room >= 0 && room < (int)std::strlen(text)) text[room] = 0;
     HideMouse();
     setfillstyle(1, disabled ? 8 : 0);
     bar(gx, y, left + 319, y + 15);

@@ -214,8 +214,12 @@ void ListGame(GAME *gp, int header) {
     PrintString(2);
 }
 
+void (*list_more)(GAME *gp) = nullptr;
+
 void ListGame_() {
-    ListGame(GameUnderPointer(), 1);
+    GAME *gp = GameUnderPointer();
+    ListGame(gp, 1);
+    if (gp && list_more) list_more(gp);
 }
 
 void InitialListing() {

@@ -23,6 +23,8 @@ static_assert(sizeof(OUTPUT_ENTRY) <= sizeof(SCREEN::s), "a listing row fits a h
 void ListGame(GAME *gp, int header);
 // Action of "List": the game on the half under the pointer, with its header.
 void ListGame_();
+// Adds more lines after the listing of List (the opening explorer's; null: none).
+extern void (*list_more)(GAME *gp);
 // Writes one remark (from line through its final line) into the history; count += lines.
 void ShowRemark(const REMARK *line, int right, int *count);
 // Sets the output window's drawing and click routines of listing rows (start-up).

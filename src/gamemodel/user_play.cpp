@@ -239,17 +239,25 @@ void Drop(GAME *gp, int x0, int s) {
         if (gp->type == 1 && prev_key == 1 && gp->entry_now != gp->xqnt_entry_now &&
             SideToMove(gp->black_first, gp->xqnt_no) == gp->play_side)
             InsertHistory(kNotSent, 12);
-        if (gp->type == 5) {
-            gp->type = 3;
-            gb_game = nullptr;
-            ShowGame(gp);
-            for (int i = 0; i < kZaduvMarks; i++) gp->current_branch_abc[i] &= (int8_t)0xF0;
-            InsertHistory("Please reload Z-Aduv again.", 12);
-        }
-        ForwardMove(gp, m, 0);
+        PlayOwnMove(gp, m);
     }
     Reset();
 }
+
+} // namespace
+
+void PlayOwnMove(GAME *gp, const MOVE &m) {
+    if (gp->type == 5) {
+        gp->type = 3;
+        gb_game = nullptr;
+        ShowGame(gp);
+        for (int i = 0; i < kZaduvMarks; i++) gp->current_branch_abc[i] &= (int8_t)0xF0;
+        InsertHistory("Please reload Z-Aduv again.", 12);
+    }
+    ForwardMove(gp, m, 0);
+}
+
+namespace {
 
 void PickUp(GAME *gp, int x, int y, int x0, int j, int k, int s, int code) {
     out_of_board = 0;

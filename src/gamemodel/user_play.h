@@ -20,6 +20,9 @@ void UserPlay();
 // The board of gp was drawn with the floating piece taken off: its own cell is shown empty
 // again and the piece is drawn at the pointer, as the position now allows it to be put down.
 void CarriedBoardRedrawn(GAME *gp);
+// Applies a legal move as the user's own (analysis) at the cursor; on the opening book's view
+// the game first becomes a local one ("Please reload Z-Aduv again.").
+void PlayOwnMove(GAME *gp, const MOVE &m);
 // Abandons a move in progress: the piece goes back, the state is reset (a game freed or changed).
 // Nothing when no move is in progress.
 void CancelUserPlay();

@@ -104,6 +104,12 @@ long FileSize(const char *path) {
     return (long)st.st_size;
 }
 
+long long FileStamp(const char *path) {
+    struct stat st;
+    if (stat(NativePath(path).c_str(), &st) != 0) return -1;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 bool WriteAt(FILE *fp, long offset, const void *data, size_t n) {
     const char *p = static_cast<const char *>(data);
     while (n > 0) {

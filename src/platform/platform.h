@@ -153,6 +153,9 @@ bool WriteAt(FILE *fp, long offset, const void *data, size_t n);
 long long FreeSpace(const char *dir); // bytes free on the drive of dir; -1 on error
 bool IsDirectory(const char *path);
 long FileSize(const char *path); // -1 when missing
+// The time of the last change of path (a file or a directory), in nanoseconds since the epoch; -1
+// when missing.
+long long FileStamp(const char *path);
 // Takes the lock of the lock file at path (made when missing) for this process, waiting for
 // another holder when wait is set. The lock's handle (0 or more); -1 when another program holds
 // it and wait is not set, -2 when no lock file can be made there.

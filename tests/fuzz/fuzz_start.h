@@ -16,18 +16,24 @@
 // The end of the (empty) event script goes unnoticed: the target keeps running.
 inline void KeepScript() {}
 
-// Headless video and sound, the current directory temp/name-PID (made when missing), the screen,
-// the history and the game records set up.
+// Headless video and sound, the current directory temp/name-PID (made when missing: runs of the
+// same target at once never share their files), the screen, the history and the game records
+// set up.
 inline void StartHeadless(const char *name) {
     setenv("XQ_VIDEO", "headless", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("XQ_EVENTS");
-    // Of this run alone: fuzz runs of the same target at once never share their files.
     const std::string dir = (std::filesystem::temp_directory_path() /
                              (std::string(name) + "-" + std::to_string(getpid())))
                                 .string();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    static std::string made;
+    made = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    });
     plat::script_end = KeepScript;
     InitGraph();
     AllocateHistory();

@@ -15,6 +15,7 @@
 #include "devices/memio.h"
 #include "gamelibrary/book_edit.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/explorer_index.h"
 #include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
@@ -74,6 +75,19 @@ const char kUsage[] =
     "                            (the client) writes Z-Aduv.dat\n"
     "  tree [MOVE...]            the opening book's moves after the moves given (H2-E2 ...):\n"
     "                            move, score, remark, records under it, on/off\n"
+    "  stats [MOVE...] [--fen FEN]\n"
+    "                            the opening explorer: the games of every book that reach the\n"
+    "                            position after the moves given (or the FEN position), first\n"
+    "                            the position (FEN) and its games, red wins, draws, black wins,\n"
+    "                            then each move played there with the same counts, most played\n"
+    "                            first (a game counts from its main line; without a result in\n"
+    "                            its RESULT text or final remark it counts in games only)\n"
+    "  stats --games [MOVE...] [--fen FEN]\n"
+    "                            the games through that position: book, number, name, red,\n"
+    "                            black, result (red, draw, black or -)\n"
+    "  index [--check]           makes the explorer's index (explorer/NNN.idx) anew for every\n"
+    "                            book; with --check only says which index files are stale or\n"
+    "                            damaged (stats makes those anew by itself)\n"
     "\n"
     "  -C DIR                    the working directory (default: the current one)\n"
     "  --help                    this text\n"
@@ -567,13 +581,19 @@ int main(int argc, char **argv) {
     char **rest = args.data() + 1;
     Start();
     if (command == "list") return List(n, rest);
-    if (command == "import") return Import(n, rest);
+    if (command == "import" || command == "delete" || command == "sort") {
+        const int status = command == "import"   ? Import(n, rest)
+                           : command == "delete" ? Delete(n, rest)
+                                                 : Sort(n, rest);
+        ExplorerRefresh(); // the explorer's index follows the changed book
+        return status;
+    }
     if (command == "export") return Export(n, rest);
-    if (command == "delete") return Delete(n, rest);
-    if (command == "sort") return Sort(n, rest);
     if (command == "find") return Find(n, rest);
     if (command == "print") return Print(n, rest);
     if (command == "merge") return Merge(n, rest);
     if (command == "tree") return Tree(n, rest);
+    if (command == "stats") return Stats(n, rest);
+    if (command == "index") return Index(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");
 }

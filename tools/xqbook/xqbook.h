@@ -17,3 +17,7 @@ std::string OpenBookOf(unsigned b);
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
+
+// "stats [MOVE...] [--fen FEN] [--games]" and "index [--check]" (explorer_commands.cpp).
+int Stats(int argc, char **argv);
+int Index(int argc, char **argv);
