@@ -122,6 +122,40 @@ TEST_F(ReadText, RoundTripWithVariationsAndARemarkOfThreeLines) {
     EXPECT_EQ(back->type, 3);
 }
 
+// The lines of an entry list as a tree of moves by their squares (the pieces follow from the
+// board): the alternatives at each position in the order they first come, the same move met
+// twice there one node (however the groups were nested, as the reader makes them one set).
+struct MoveNode {
+    std::vector<std::pair<std::string, MoveNode>> next;
+    MoveNode &Child(const std::string &move) {
+        for (auto &[m, n] : next)
+            if (m == move) return n;
+        next.push_back({move, MoveNode{}});
+        return next.back().second;
+    }
+    std::string Text() const {
+        std::string t;
+        for (const auto &[m, n] : next) t += "(" + m + n.Text() + ")";
+        return t;
+    }
+};
+// Adds the lines of entries a .. end - 1 to the position at.
+void AddLines(const MOVE_ENTRY *e, int a, int end, MoveNode &at) {
+    if (a >= end) return;
+    if (IsMove(e[a])) {
+        const MOVE &m = e[a].move;
+        AddLines(e, a + 1, end, at.Child(std::to_string(m.f_pos) + "-" + std::to_string(m.t_pos)));
+    } else if (IsBegin(e[a]) && e[a].branch.offset > a && e[a].branch.offset < end) {
+        AddLines(e, a + 1, e[a].branch.offset, at);
+        AddLines(e, e[a].branch.offset + 1, end, at);
+    }
+}
+std::string TreeText(const MOVE_ENTRY *e, int total) {
+    MoveNode root;
+    AddLines(e, 1, total - 1, root);
+    return root.Text();
+}
+
 // Random games with variations (alternative first moves among them) go through the book and
 // come back the same tree, move by move; a game whose first line starts on the left comes
 // back mirrored as a whole, never one line of it alone.
@@ -172,9 +206,8 @@ TEST_F(ReadText, RandomGamesWithVariationsComeBackTheSameTree) {
             }
         GAME *back = ThroughTheBook(gp);
         ASSERT_NE(back, nullptr);
-        ASSERT_EQ(back->total_entry, (int)want.size());
-        for (size_t e = 0; e < want.size(); e++)
-            ASSERT_EQ(std::memcmp(&back->entry[e], &want[e], 4), 0) << "entry " << e;
+        ASSERT_EQ(TreeText(back->entry, back->total_entry),
+                  TreeText(want.data(), (int)want.size()));
         // Every line replays on the board as it was played.
         for (int e = 1; e < back->total_entry; e++) {
             if (!IsMove(back->entry[e])) continue;

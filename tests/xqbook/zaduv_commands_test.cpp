@@ -15,6 +15,7 @@
 
 #include "common/child_process.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_tables.h"
 #include "support_xqbook.h"
 
@@ -339,10 +340,67 @@ TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
         const auto part_tree = TreeOf(left.substr(0, left.size() / 18 * 18));
         EXPECT_LT(part_tree.size(), want.size());
         for (const auto &[path, value] : part_tree) ASSERT_EQ(want.count(path), 1u) << path;
+        // The records the kill left unreached are taken out by the next merge: the file ends
+        // as the merge without the kill left it, the same tree and not a record more.
         r = RunXqbook(cut, "merge all");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(TreeOf(ReadFile(cut + "/Z-Aduv.dat")) == want);
+        EXPECT_EQ(ReadFile(cut + "/Z-Aduv.dat").size(), ReadFile(whole + "/Z-Aduv.dat").size());
+        EXPECT_EQ(RunXqbook(cut, "check Z-Aduv").out,
+                  "Z-Aduv.dat is sound: " + std::to_string(want.size()) + " moves\n");
     }
+}
+
+// A damaged opening book: tree and check tell it (exit status 1) and change nothing; repair
+// mends it, the damaged file kept; compact takes out what no line reaches.
+TEST_F(ZaduvCommands, ADamagedBookIsToldByTreeAndCheckAndMendedByRepair) {
+    // H2-E2 with two replies; H9-G7's son leads into H7-E7's line (its child names H7-E7).
+    const std::string root = Rec(0, 0, 0, 0, 18, 0, 0, 0);
+    const std::string damaged =
+        root + Rec(70, 67, 0, 0, 36, 0, kGbNoScore, 0) +
+        Rec(7, 24, 1, 18, 72, 54, kGbNoScore, 2) + Rec(25, 22, 1, 18, 72, 0, kGbNoScore, 2) +
+        Rec(82, 65, 2, 54, 0, 0, kGbNoScore, 0);
+    WriteFile(dir_ + "/Z-Aduv.dat", damaged);
+    XqbookRun r = RunXqbook(dir_, "tree H2-E2");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "xqbook: Z-Aduv.dat is damaged (1 link into another line): xqbook repair "
+                     "Z-Aduv mends it\n");
+    r = RunXqbook(dir_, "check Z-Aduv");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "Z-Aduv.dat is damaged (1 link into another line): xqbook repair Z-Aduv mends it\n");
+    EXPECT_EQ(Book(), damaged);
+    EXPECT_FALSE(fs::exists(dir_ + "/Z-Aduv.d01"));
+    r = RunXqbook(dir_, "repair Z-Aduv");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("kept as Z-Aduv.d01"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("goes on with the 4 moves its root reaches (of 4)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir_ + "/Z-Aduv.d01"), damaged);
+    // B0-C2 stays H7-E7's child; H9-G7 has none.
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H9-G7").out, "");
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H7-E7").out,
+              "B0-C2\t-30000\t" + std::string(kNotValuedNote) + "\t1\ton\n");
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out, "Z-Aduv.dat is sound: 4 moves\n");
+    EXPECT_EQ(RunXqbook(dir_, "repair Z-Aduv").out, "Z-Aduv.dat is sound: nothing to mend\n");
+    // A record no line reaches (a merge stopped before its link): told, and taken out.
+    const std::string mended = Book();
+    WriteFile(dir_ + "/Z-Aduv.dat", mended + Rec(64, 67, 2, 36, 0, 0, kGbNoScore, 0));
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out,
+              "Z-Aduv.dat is sound: 4 moves, and 1 records no line reaches (xqbook compact "
+              "Z-Aduv takes them out)\n");
+    r = RunXqbook(dir_, "compact Z-Aduv");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1 record taken out\n");
+    EXPECT_EQ(Book(), mended);
+    // The next merge takes such records out first.
+    WriteFile(dir_ + "/Z-Aduv.dat", mended + Rec(64, 67, 2, 36, 0, 0, kGbNoScore, 0));
+    Game("a.txt", "1-0", "H2-E2\r\nH9-G7\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt").code, 0);
+    r = RunXqbook(dir_, "merge 0 --result");
+    EXPECT_EQ(r.out, "1 record no line reached (left by a merge stopped half way) taken out\n"
+                     "1 game merged, 0 skipped, 0 records added\n");
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out, "Z-Aduv.dat is sound: 4 moves\n");
 }
 
 } // namespace

@@ -478,6 +478,15 @@ int Merge(int argc, char **argv) {
         GBLock(true);
     }
     OpenBook();
+    // What a merge stopped half way left behind is taken out first, so that this merge gives
+    // the file a merge without the stop gives.
+    if (GBUnreached() > 0) {
+        const long n = GBCompact();
+        if (n > 0)
+            std::printf("%ld record%s no line reached (left by a merge stopped half way) taken "
+                        "out\n",
+                        n, n == 1 ? "" : "s");
+    }
     const bool terminal = plat::IsTerminal(stderr);
     long merged = 0, skipped = 0, added = 0, kept = 0;
     Readers readers(jobs);
@@ -588,7 +597,11 @@ int Tree(int argc, char **argv) {
     }
     if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
         return Fail(std::string("no opening book here (") + bigbook_path + ")");
-    OpenBook();
+    // Only read: a damaged book is told, never mended here.
+    std::string why;
+    if (!GBOpenToRead(&why))
+        return Fail(std::string(bigbook_path) + " is damaged (" + why + "): xqbook repair " +
+                    kZaduvName + " mends it");
     // The book holds openings from the right-hand files: a line from files A..D is mirrored.
     if (!squares.empty() && col[squares[0]] < 4)
         for (int &s : squares) s = MirrorLeftRight(s);
@@ -623,5 +636,66 @@ int Tree(int argc, char **argv) {
                     gi.flag & kGbDisabled ? "off" : "on");
         child = gi.sibling;
     }
+    return 0;
+}
+
+bool IsZaduvName(const char *name) {
+    return std::strcmp(name, kZaduvName) == 0 || std::strcmp(name, bigbook_path) == 0;
+}
+
+int CheckZaduv(int argc, char **) {
+    if (argc != 1) return Fail(std::string("check: give ") + kZaduvName);
+    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
+        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    std::string why;
+    if (!GBOpenToRead(&why)) {
+        std::printf("%s is damaged (%s): xqbook repair %s mends it\n", bigbook_path, why.c_str(),
+                    kZaduvName);
+        return 1;
+    }
+    const long unreached = GBUnreached();
+    std::printf("%s is sound: %ld moves", bigbook_path, (long)GBRecords() - 1 - unreached);
+    if (unreached)
+        std::printf(", and %ld records no line reaches (xqbook compact %s takes them out)",
+                    unreached, kZaduvName);
+    std::printf("\n");
+    return 0;
+}
+
+int RepairZaduv(int argc, char **) {
+    if (argc != 1) return Fail(std::string("repair: give ") + kZaduvName);
+    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
+        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    if (!GBLock(false)) {
+        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
+                     bigbook_path);
+        GBLock(true);
+    }
+    std::string why;
+    if (GBOpenToRead(&why)) {
+        GBUnlock();
+        std::printf("%s is sound: nothing to mend\n", bigbook_path);
+        return 0;
+    }
+    // The opening mends it: the damaged file kept as it is, the sound part in a new one.
+    OpenBook();
+    GBUnlock();
+    return 0;
+}
+
+int CompactZaduv(int argc, char **) {
+    if (argc != 1) return Fail(std::string("compact: give ") + kZaduvName);
+    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
+        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    if (!GBLock(false)) {
+        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
+                     bigbook_path);
+        GBLock(true);
+    }
+    OpenBook();
+    const long n = GBCompact();
+    GBUnlock();
+    if (n < 0) return Fail(std::string("compact: ") + bigbook_path + " can not be written anew");
+    std::printf("%ld record%s taken out\n", n, n == 1 ? "" : "s");
     return 0;
 }
