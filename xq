@@ -2,12 +2,15 @@
 # The project's one entry point: run, test, build, init, bench, fuzz.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Where the caller stands: relative paths on the command line are taken from there.
+caller=$PWD
 cd "$top"
 
-# Debian packages the build, the data kit and the tests need.
+# Debian packages the build, the data kit and the tests need (xvfb: the tests' X display).
 PACKAGES=(
     cmake g++ clang pkg-config libclang-rt-14-dev googletest libgtest-dev libcrypt-dev
     libsdl2-dev libpng-dev libfreetype-dev libbz2-dev libopencc-dev libopencc-data libuchardet-dev
+    xvfb
     xfonts-intl-chinese xfonts-terminus unifont libchewing3-data unicode-data
     fonts-arphic-ukai fonts-arphic-uming fonts-arphic-bkai00mp fonts-arphic-bsmi00lp fonts-wqy-zenhei
 )
@@ -53,6 +56,7 @@ do_build() {
 
 do_init() {
     local dir=${1:?usage: ./xq init DIR}
+    case $dir in /*) ;; *) dir=$caller/$dir ;; esac
     mkdir -p "$dir"
     local share="$BUILD/share/xqclient"
     [ -d "$share" ] || { echo "No build in $BUILD: run ./xq build first"; exit 1; }
@@ -242,6 +246,7 @@ case "$cmd" in
             cmake -S "$top" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
         cmake --build "$BUILD" -j "$JOBS" --target xqclient xqntd mkdata_run
         home=${XQ_HOME:-$HOME/.local/share/xqclient}
+        case $home in /*) ;; *) home=$caller/$home ;; esac
         do_init "$home" >/dev/null
         cd "$home"
         # Nothing but a login name (NAME ...): play on the local server at 127.0.0.1, port

@@ -1,7 +1,9 @@
 // The engine's analysis in the client: how soon after a step on the board the first analysis
-// line of the new position is shown (fairy-stockfish, when installed), and the CPU of the idle
-// client with the analysis off, before and after it ran. Runs the window backend (SDL's
-// offscreen driver when there is no display), as the client waits for input.
+// line of the new position is shown (fairy-stockfish, when installed), the client's own CPU
+// while the analysis runs (the engine's not counted), the CPU of the idle client with the
+// analysis off, before and after it ran, and the analysis of a whole game of 100 moves at
+// 100 ms a position. Runs the window backend (SDL's offscreen driver when there is no
+// display), as the client waits for input.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "chinesetext/history.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "gamelibrary/game_analysis.h"
 #include "gamemodel/engine_games.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/open_games.h"
@@ -104,6 +107,9 @@ int main() {
         while (AnalysisLines(1) == 0 && Clock::now() - step < std::chrono::seconds(5)) Pass();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - step).count());
     }
+    // The client's own share while the engine thinks on one position (std::clock counts this
+    // process only, not the engine's).
+    const double busy = IdleCpu(10);
     SetAnalysis(1, 0);
     const double p50 = Percentile(ms, 0.5), p90 = Percentile(ms, 0.9), worst = Percentile(ms, 1);
     std::printf("engine start to the first analysis line: %.1f ms\n", start_ms);
@@ -111,11 +117,46 @@ int main() {
                 "%.1f ms, worst %.1f ms over %zu steps (goal 100 ms)\n",
                 p50, p90, worst, ms.size());
     ok = ok && p90 <= 100.0;
+    std::printf("client CPU while the analysis runs (the engine not counted): %.2f %% of one core "
+                "(goal 0.5 %%)\n",
+                busy);
+    ok = ok && busy <= 0.5;
 
     const double idle_after = IdleCpu(3);
     std::printf("idle CPU, analysis switched off again: %.2f %% of one core (limit 1 %%)\n",
                 idle_after);
     ok = ok && idle_after <= 1.0;
+
+    // A whole game: 100 moves (200 half-moves) by the rules, each position searched for 100 ms.
+    GAME *whole = CreateEditGame(0);
+    for (int i = 0; i < 200; i++) {
+        NODE list[kMaxNode];
+        const int n = LegalMoves(whole->state, SideToMove(whole), list);
+        if (n <= 0) break;
+        ForwardMove(whole, list[rng() % (unsigned)n].mv, 0);
+    }
+    std::vector<POSITION_SCORE> positions = MainLinePositions(whole);
+    ENGINE e{};
+    std::string why;
+    if (!StartReadyEngine(&e, &why)) {
+        std::printf("the engine did not start: %s\n", why.c_str());
+        return 2;
+    }
+    const std::clock_t cpu0 = std::clock();
+    const auto g0 = Clock::now();
+    if (!AnalysePositions(whole, &e, "go movetime 100", 100, positions, nullptr, &why)) {
+        std::printf("the analysis failed: %s\n", why.c_str());
+        return 2;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - g0).count();
+    const double own = (double)(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    const int mistakes = WriteScoreRemarks(whole, positions);
+    EngineEnd(&e);
+    const double over = 1000.0 * wall / (double)positions.size() - 100.0;
+    std::printf("game analysis: %zu positions at 100 ms in %.1f s (%.1f ms a position beyond the "
+                "search, goal 10 ms), %d mistakes; own CPU %.2f %% of one core\n",
+                positions.size(), wall, over, mistakes, 100.0 * own / wall);
+    ok = ok && over <= 10.0;
     closegraph();
     return ok ? 0 : 1;
 }

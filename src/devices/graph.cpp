@@ -211,6 +211,6 @@ void InitGraph() {
     SetFullRange();
     plat::Caret(0);
     ShowMouse();
-    while (GetInput() != 0) {
+    while (PollInput() != 0) { // the type-ahead emptied, without waiting once it is
     }
 }

@@ -22,7 +22,7 @@ void (*engine_f)() = nullptr;
 static const bool script_end_wired = (
     plat::script_end = [] { Over("End of script."); }, true);
 
-unsigned GetInput() {
+unsigned PollInput() {
     inc_dec = 0;
     Heap();
     if (network_f) network_f();
@@ -50,9 +50,13 @@ unsigned GetInput() {
         }
     }
     if (input_key != 0) last_key = input_key;
+    return input_key;
+}
+
+unsigned GetInput() {
     // Never spin: an empty poll sleeps until input or server data arrives, or the clock's next
     // tick (a button held still is paced by the keyboard poll of the platform layer).
-    if (input_key == 0) plat::WaitIdle(plat::MsToNextTick());
+    if (PollInput() == 0) plat::WaitIdle(plat::MsToNextTick());
     return input_key;
 }
 

@@ -15,8 +15,11 @@ extern void (*network_f)();               // the network service routine, null o
 extern void (*printer_f)();               // sends the print spool, null while it is empty
 extern void (*engine_f)();                // reads the engines' output, null while none runs
 
-// One poll: the network, the engines and the print spool, then a key, then the mouse buttons; returns input_key.
+// One poll: the network, the engines and the print spool, then a key, then the mouse buttons;
+// returns input_key.
 unsigned GetInput();
+// The same poll without the sleep of an empty one (the start-up's emptying of the type-ahead).
+unsigned PollInput();
 void MouseReset();
 void ShowMouse();
 void HideMouse();

@@ -692,22 +692,30 @@ void AnalysisText(const char *prefix, const UCI_INFO &info, const UCI_INFO *boun
     int side_now = stm;
     for (int i = 0; i < info.pv_count; i++) {
         const int f = info.pv[i][0], t = info.pv[i][1];
-        NODE list[kMaxNode];
-        const int n = LegalMoves(b, side_now, list);
-        const MOVE *m = nullptr;
-        for (int k = 0; k < n && !m; k++)
-            if (list[k].mv.f_pos == f && list[k].mv.t_pos == t) m = &list[k].mv;
-        if (!m) break; // the rest of the line is not this position's
-        char text[4];
-        ConvertMoveFormat(*m, text, SameFileMark(b, f));
-        const char *name = kPieceNames[piece_font_kind[m->f_pce] % 14];
+        char text[8];
+        if (!ChineseMoveText(b, side_now, f, t, text)) break; // the rest is not this position's
         if (len + 6 > kLineBytes) break;
-        len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %s%s", name, text);
+        len += std::snprintf(out + len, (size_t)(kLineBytes + 1 - len), " %s", text);
         b[t] = b[f];
         b[f] = 0;
         side_now = 1 - side_now;
     }
     out[len] = 0;
+}
+
+int ChineseMoveText(const uint8_t *board, int stm, int from, int to, char *out) {
+    NODE list[kMaxNode];
+    const int n = LegalMoves(board, stm, list);
+    for (int k = 0; k < n; k++) {
+        const MOVE &m = list[k].mv;
+        if (m.f_pos != from || m.t_pos != to) continue;
+        char text[4];
+        ConvertMoveFormat(m, text, SameFileMark(board, from));
+        std::snprintf(out, 8, "%s%.4s", kPieceNames[piece_font_kind[m.f_pce] % 14], text);
+        return 1;
+    }
+    out[0] = 0;
+    return 0;
 }
 
 int EngineShortcut(unsigned key) {

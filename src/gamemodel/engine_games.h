@@ -63,6 +63,9 @@ void AnalysisText(const char *prefix, const UCI_INFO &info, const UCI_INFO *boun
                   const uint8_t *board, int stm, char *out);
 // The score of info from red's side: "+35", "-M2", "?" without a score (16 bytes).
 void ScoreText(const UCI_INFO &info, int stm, char *out);
+// The Chinese text of the move from, to of side stm in board ("炮2=5", Big5, 7 bytes with its
+// end into out): 1, or 0 with "" when the rules do not allow it.
+int ChineseMoveText(const uint8_t *board, int stm, int from, int to, char *out);
 // 1 when the move from, to is one side stm may make in board.
 int IsLegalMove(const uint8_t *board, int stm, int from, int to);
 // 1 when side stm's king in board can be taken by the other side (stm is in check).

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,7 @@ bool KeyReady() {
     if (Headless()) {
         detail::ScriptPoll();
     } else if (video_mode == 0x12) {
+        if (detail::ScriptActive()) detail::ScriptPoll(); // its input, as the window's events
         detail::SdlPump();
         detail::SdlPresent(false); // drawn while a button is held too (dragging)
     }
@@ -236,7 +238,9 @@ int detail::WaitReadable(int display_fd, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return 0;
     }
-    if (poll(p, n, ms) <= 0) return 0;
+    const int r = poll(p, n, ms);
+    if (r < 0 && errno == EINTR && display_fd >= 0) return 2; // a signal: the window looks
+    if (r <= 0) return 0;
     // Server data or a child's output (read as server data is) before the display.
     for (nfds_t i = 0; i < display; i++)
         if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) return 1;
@@ -245,10 +249,11 @@ int detail::WaitReadable(int display_fd, int ms) {
 
 void WaitIdle(int ms) {
     detail::PrinterIdle();
+    detail::SoundIdle();
     if (Headless()) {
         detail::WaitSocket(detail::ScriptIdleBudget(ms));
     } else if (video_mode == 0x12) {
-        detail::SdlIdle(ms);
+        detail::SdlIdle(detail::ScriptActive() ? detail::ScriptIdleBudget(ms) : ms);
     } else {
         detail::WaitSocket(ms);
     }

@@ -58,13 +58,34 @@ bool SdlGetClipboard(std::string &utf8); // false without a window
 extern bool pointer_changed;             // the pointer overlay must be drawn again
 extern bool input_arrived;               // an input event was handled since the last idle wait
 extern long presents;                    // times the window was drawn (for tests)
+extern long pumps;                       // times SDL read the display's events (for tests)
 
 // ---- Speaker ----
 
 void AudioTone(int hz, double seconds); // starts a tone (nothing without audio)
-void AudioStop();
+// Called by the input wait: closes the audio device once it has been quiet a few seconds.
+void SoundIdle();
+// How long the audio device stays open after the last sound has played (3 seconds; tests
+// shorten it).
+extern std::chrono::milliseconds sound_close_after;
 
-// ---- Event script (headless) ----
+// ---- Event script (headless, or driving the window) ----
+
+// Where the script's input goes: with none set, straight into the keyboard buffer and the
+// mouse driver (headless); the window backend sets its own while the window is open, which
+// pushes the input as the window's events, so that it takes the way a user's input takes.
+struct ScriptInput {
+    void (*key)(unsigned code);     // one BIOS key code
+    void (*text)(const char *big5); // one Big5 character (two bytes and a zero)
+    void (*move)(int x, int y);     // the pointer to screen pixel (x, y)
+    void (*buttons)(int b);         // 0 none, 1 left, 2 right, 3 both, 4 the middle one
+    void (*wheel)(int notches);     // positive away from the user
+    void (*shift)(unsigned state);  // the shift-state byte
+};
+extern const ScriptInput *script_input;
+// True when the polls run the event script: always headless; with the window when XQ_EVENTS
+// names a script or one was loaded (ScriptLoad).
+bool ScriptActive();
 
 // How long a waitfor command waits for its line (20 seconds; tests shorten it).
 extern std::chrono::milliseconds waitfor_limit;
@@ -81,7 +102,7 @@ void PrinterIdle();
 bool WaitSocket(int ms);
 // Waits up to ms for the watched socket, a watched pipe or the display connection display_fd
 // (-1 for none): 1 when the socket or a pipe is readable (or closed), 2 when only the display
-// is, 0 after ms.
+// is (or a signal ended the wait while the display is watched), 0 after ms.
 int WaitReadable(int display_fd, int ms);
 
 } // namespace plat::detail

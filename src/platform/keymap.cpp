@@ -201,6 +201,21 @@ unsigned BiosKey(SDL_Scancode sc, unsigned mod) {
     }
 }
 
+bool KeyOfCode(unsigned code, SDL_Scancode &sc, unsigned &mod) {
+    static constexpr unsigned kMods[] = {0, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT};
+    if (code == 0) return false;
+    for (unsigned m : kMods) {
+        for (int i = 0; i < SDL_NUM_SCANCODES; i++) {
+            if (BiosKey((SDL_Scancode)i, m) == code) {
+                sc = (SDL_Scancode)i;
+                mod = m;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 unsigned CharKey(uint8_t ch) {
     if (ch >= 0x80) return ch;
     switch (ch) {
@@ -332,7 +347,9 @@ void KeyTranslator::Text(std::string_view utf8) {
         } else {
             std::string big5;
             if (CharToBig5(utf8.substr(i, n), big5)) {
-                for (char c : big5) Put((uint8_t)c);
+                // A second byte in the ASCII range comes as that character's key, as typed
+                // text does: a bare byte below 100 would read as a mouse code.
+                for (char c : big5) Put(CharKey((uint8_t)c));
             } else {
                 dropped++;
             }

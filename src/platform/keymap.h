@@ -15,6 +15,9 @@ namespace plat {
 // pressed with the modifiers mod (KMOD_* bits; KMOD_NUM and KMOD_CAPS are the lock states):
 // Alt before Ctrl before Shift, as the BIOS decides. 0 when that key gives no code.
 unsigned BiosKey(SDL_Scancode sc, unsigned mod);
+// The key and the modifiers (none, left Shift, left Ctrl or left Alt, in that order of
+// preference) that give the BIOS code; false when no key gives it.
+bool KeyOfCode(unsigned code, SDL_Scancode &sc, unsigned &mod);
 // The code a US keyboard gives for the character byte c: its key's plain or shifted code,
 // Ctrl+letter for control characters, scan code 0 for bytes of 0x80 and above.
 unsigned CharKey(uint8_t c);

@@ -170,37 +170,53 @@ void DropQueued(NetConn &c) {
     c.out.clear();
     c.out_pos = 0;
 }
+
+// Sends what the socket takes of the n bytes at once, never waiting: the count it took. A
+// failure of the connection sets error.
+size_t SendNow(int fd, const char *data, size_t n, int &error) {
+    size_t taken = 0;
+    while (taken < n) {
+        const ssize_t k = send(fd, data + taken, n - taken, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (k > 0) {
+            taken += (size_t)k;
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) error = errno;
+        break; // the socket is full (or failed)
+    }
+    return taken;
+}
 } // namespace
 
 int NetWrite(NetConn &c, const char *buf, int len) {
     if (c.fd < 0 || !c.connected || c.error) return -1;
     if (len <= 0) return 0;
+    size_t taken = 0;
     if (NetPending(c) == 0) {
+        // Nothing waits before these bytes: what the socket takes goes at once, only the rest is
+        // queued for the network poll.
         DropQueued(c);
         c.out_moved = NetSeconds();
+        taken = SendNow(c.fd, buf, (size_t)len, c.error);
+        if (c.error) return -1;
+        if (taken == (size_t)len) return len;
     }
-    c.out.append(buf, (size_t)len);
+    c.out.append(buf + taken, (size_t)len - taken);
     NetFlush(c);
     return c.error ? -1 : len;
 }
 
 void NetFlush(NetConn &c) {
     if (c.fd < 0 || !c.connected || c.error || NetPending(c) == 0) return;
-    while (NetPending(c) > 0) {
-        ssize_t n =
-            send(c.fd, c.out.data() + c.out_pos, NetPending(c), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            c.out_pos += (size_t)n;
-            c.out_moved = NetSeconds();
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            c.error = errno;
-            DropQueued(c);
-            return;
-        }
-        break; // the socket is full: the next poll goes on
+    const size_t taken = SendNow(c.fd, c.out.data() + c.out_pos, NetPending(c), c.error);
+    if (c.error) {
+        DropQueued(c);
+        return;
+    }
+    if (taken > 0) {
+        c.out_pos += taken;
+        c.out_moved = NetSeconds();
     }
     if (NetPending(c) == 0) {
         DropQueued(c);

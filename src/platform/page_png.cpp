@@ -1,4 +1,5 @@
-// Printed pages as PNG files: 1-bit greyscale with the page's resolution.
+// Printed pages as PNG files (1-bit greyscale with the page's resolution) and pictures drawn in
+// memory (8-bit RGB).
 #include <png.h>
 
 #include <cstdio>
@@ -34,6 +35,27 @@ bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits,
         for (int i = 0; i < stride; i++) row[(size_t)i] = (uint8_t)~src[i];
         png_write_row(png, row.data());
     }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(fp) == 0;
+}
+
+bool SaveRgbPng(const char *path, int width, int height, const uint8_t *rgb) {
+    if (width <= 0 || height <= 0) return false;
+    FILE *fp = std::fopen(path, "wb");
+    if (!fp) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++) png_write_row(png, rgb + (size_t)y * width * 3);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(fp) == 0;

@@ -97,6 +97,19 @@ DateTime Now(); // local date and time of day
 void Tone(int hz, int ticks);
 extern int beep_count; // tones played so far (for tests)
 
+// ---- Sound ----
+
+// Starts a short sound of count 16-bit signed mono samples at rate samples a second and returns
+// at once; a sound (or tone) started while one plays replaces it. The audio device is opened at
+// the first sound and closed after a few quiet seconds; without a device (and headless) nothing
+// is played, printed or reported. Counts sounds.
+void PlaySound(const int16_t *samples, size_t count, int rate);
+// Stops the sound or tone being played.
+void StopSound();
+// True while the audio device is open (for tests).
+bool SoundDeviceOpen();
+extern int sound_count; // sounds asked for so far, played or not (for tests)
+
 // ---- Network wait ----
 
 // The socket the input wait also watches (-1 for none).
@@ -205,6 +218,9 @@ void PrinterFlush();
 // PNG of dpi dots per inch; false when the file fails.
 bool SaveBitmapPng(const char *path, int width, int height, const uint8_t *bits, int stride,
                    int dpi);
+// Writes rows of RGB bytes (3 a pixel, no padding) as an 8-bit RGB PNG; false when the file
+// fails.
+bool SaveRgbPng(const char *path, int width, int height, const uint8_t *rgb);
 
 // ---- Text screen ----
 

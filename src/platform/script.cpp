@@ -21,6 +21,7 @@ namespace plat {
 
 void (*script_end)() = nullptr;
 std::chrono::milliseconds detail::waitfor_limit{20000};
+const detail::ScriptInput *detail::script_input = nullptr;
 
 namespace {
 
@@ -46,13 +47,15 @@ bool Number(const std::string &word, long &value) {
 }
 
 struct Script {
-    bool loaded = false;  // the commands are read
-    bool started = false; // the first poll (the empty type-ahead) is over
+    bool loaded = false;        // the commands are read
+    bool explicit_load = false; // loaded by ScriptLoad (runs with the window too)
+    bool started = false;       // the first poll (the empty type-ahead) is over
     bool ended = false;
     std::vector<ScriptCommand> commands;
     size_t next = 0;
     std::string typing;   // text of a type command being delivered
     size_t typed = 0;     // bytes of it delivered
+    bool trail = false;   // the next byte is the second of a Big5 character already given
     bool release = false; // a click's buttons go up at the next poll
     bool waiting = false; // a wait command in hand
     Clock::time_point wait_until;
@@ -61,16 +64,28 @@ struct Script {
     Clock::time_point give_up;
 };
 Script script; // the script being run
-// Lines stored in the history since the last waitfor matched (headless).
+// Lines stored in the history since the last waitfor matched.
 std::deque<std::string> lines;
+// The first lines of them already looked through for the waitfor in hand: none holds its text,
+// so that each poll looks only at the lines stored since.
+size_t scanned = 0;
 
-// Finds target in the stored lines; when take, the lines up to the match are used up.
+// Finds target in the stored lines (those not looked through for it yet); when take, the lines
+// up to the match are used up.
 bool Matched(const std::string &target, bool take) {
-    auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) {
-        return l.find(target) != std::string::npos;
-    });
-    if (it == lines.end()) return false;
-    if (take) lines.erase(lines.begin(), it + 1);
+    auto it =
+        std::find_if(lines.begin() + (std::ptrdiff_t)scanned, lines.end(),
+                     [&](const std::string &l) { return l.find(target) != std::string::npos; });
+    if (it == lines.end()) {
+        scanned = lines.size();
+        return false;
+    }
+    if (take) {
+        lines.erase(lines.begin(), it + 1);
+        scanned = 0;
+    } else {
+        scanned = (size_t)(it - lines.begin());
+    }
     return true;
 }
 
@@ -109,30 +124,73 @@ void End() {
     std::exit(0);
 }
 
+// The script's input, straight to the keyboard buffer and the mouse driver or through the
+// window's events.
+void Key(unsigned code) {
+    if (detail::script_input)
+        detail::script_input->key(code);
+    else
+        detail::PushKey(code);
+}
+void Move(int x, int y) {
+    if (detail::script_input)
+        detail::script_input->move(x, y);
+    else
+        detail::MouseMoveTo(x, y);
+}
 // A button state of the script: 1 left, 2 right, 3 both, 4 the middle button (which the
 // driver reports as both).
 void ScriptButtons(int b) {
-    detail::MouseButtons(b == 4 ? 3 : b, b == 4);
+    if (detail::script_input)
+        detail::script_input->buttons(b);
+    else
+        detail::MouseButtons(b == 4 ? 3 : b, b == 4);
+}
+
+// The next byte of a type command. With the window a Big5 character goes as the desktop's
+// text, at its first byte; its second byte's poll then brings nothing new.
+void TypeNext() {
+    const uint8_t b = (uint8_t)script.typing[script.typed++];
+    if (script.trail) {
+        script.trail = false;
+        return;
+    }
+    if (detail::script_input && b >= 0x81 && script.typed < script.typing.size()) {
+        const char big5[3] = {(char)b, script.typing[script.typed], 0};
+        detail::script_input->text(big5);
+        script.trail = true;
+        return;
+    }
+    Key(CharKey(b));
 }
 
 void Run(const ScriptCommand &c) {
     switch (c.op) {
-    case ScriptOp::kKey: detail::PushKey((unsigned)c.a); break;
+    case ScriptOp::kKey: Key((unsigned)c.a); break;
     case ScriptOp::kType:
         script.typing = c.text;
         script.typed = 0;
-        if (!c.text.empty()) detail::PushKey(CharKey((uint8_t)c.text[script.typed++]));
+        script.trail = false;
+        if (!c.text.empty()) TypeNext();
         break;
-    case ScriptOp::kMove: detail::MouseMoveTo((int)c.a, (int)c.b); break;
+    case ScriptOp::kMove: Move((int)c.a, (int)c.b); break;
     case ScriptOp::kDown: ScriptButtons((int)c.a); break;
-    case ScriptOp::kUp: detail::MouseButtons(0, false); break;
+    case ScriptOp::kUp: ScriptButtons(0); break;
     case ScriptOp::kClick:
-        detail::MouseMoveTo((int)c.a, (int)c.b);
+        Move((int)c.a, (int)c.b);
         ScriptButtons((int)c.c);
         script.release = true;
         break;
-    case ScriptOp::kShift: detail::script_shift = (unsigned)c.a; break;
-    case ScriptOp::kWheel: detail::PushWheel((int)c.a); break;
+    case ScriptOp::kShift:
+        detail::script_shift = (unsigned)c.a;
+        if (detail::script_input) detail::script_input->shift((unsigned)c.a);
+        break;
+    case ScriptOp::kWheel:
+        if (detail::script_input)
+            detail::script_input->wheel((int)c.a);
+        else
+            detail::PushWheel((int)c.a);
+        break;
     case ScriptOp::kWait:
         script.waiting = true;
         script.wait_until =
@@ -140,6 +198,7 @@ void Run(const ScriptCommand &c) {
                                std::chrono::duration<double>(c.a / kTicksPerSecond));
         break;
     case ScriptOp::kWaitfor:
+        scanned = 0; // a new text: every kept line may hold it
         if (!Matched(c.text, true)) {
             script.waiting_for = true;
             script.target = c.text;
@@ -244,17 +303,31 @@ std::string ScriptLoad(const char *path) {
     std::string error = Load(path, script);
     if (!error.empty()) script.commands.clear();
     script.loaded = true;
+    script.explicit_load = true;
     return error;
 }
 
 void ScriptForgetLines() {
     lines.clear();
+    scanned = 0;
+}
+
+bool detail::ScriptActive() {
+    if (Headless() || script.explicit_load) return true;
+    static const bool named = [] {
+        const char *path = std::getenv("XQ_EVENTS");
+        return path && *path;
+    }();
+    return named;
 }
 
 void HistoryLineStored(const char *text) {
-    if (!Headless()) return;
+    if (!detail::ScriptActive()) return;
     lines.emplace_back(text);
-    if (lines.size() > kLinesKept) lines.pop_front();
+    if (lines.size() > kLinesKept) {
+        lines.pop_front();
+        if (scanned > 0) scanned--;
+    }
 }
 
 void detail::ScriptPoll() {
@@ -273,12 +346,12 @@ void detail::ScriptPoll() {
     }
     if (script.ended) return;
     if (script.release) {
-        MouseButtons(0, false);
+        ScriptButtons(0);
         script.release = false;
         return;
     }
     if (script.typed < script.typing.size()) {
-        PushKey(CharKey((uint8_t)script.typing[script.typed++]));
+        TypeNext();
         return;
     }
     if (script.waiting) {

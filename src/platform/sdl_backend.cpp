@@ -1,6 +1,8 @@
-// The SDL2 backend: the window that shows the frame, its keyboard and mouse, and the speaker.
+// The SDL2 backend: the window that shows the frame, its keyboard and mouse.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 namespace plat::detail {
 
 long presents = 0;
+long pumps = 0;
 
 namespace {
 
@@ -35,6 +38,13 @@ uint32_t button_mask = 0;         // SDL buttons held
 uint32_t unread_press = 0;        // buttons pressed since the program last read the button state
 uint32_t deferred_release = 0;    // released before their press was read: released at the next read
 KeyTranslator translator;         // key events to BIOS codes
+bool pump_due = true;             // the display may hold events SDL has not read yet
+// Xlib's count of the events it has read already (XEventsQueued, from the library SDL loaded)
+// and its display, null when not on X11.
+int (*x_events_queued)(Display *, int) = nullptr;
+Display *x_display = nullptr;
+Clock::time_point last_pump{};                 // when SDL last read the display
+Clock::time_point last_input{};                // when the last input event came
 std::vector<uint32_t> pixels(kWidth *kHeight); // the frame as shown
 
 // The driver's default graphics pointer, hot spot at the top left: B outline (colour 0),
@@ -198,16 +208,120 @@ void ToggleFullScreen() {
     exposed = true;
 }
 
+// ---- The event script's input, pushed as the window's events ----
+
+uint32_t script_held = 0;           // SDL buttons the script holds down
+int script_x = 320, script_y = 240; // where the script's last move put the pointer
+
+// The window position (SDL's coordinates) of the middle of screen pixel (x, y).
+void WindowPoint(int x, int y, int &wx, int &wy) {
+    wx = (int)((picture.x + x * scale + scale / 2) / to_output);
+    wy = (int)((picture.y + y * scale + scale / 2) / to_output);
+}
+
+void ScriptKey(unsigned code) {
+    SDL_Scancode sc;
+    unsigned mod;
+    if (!KeyOfCode(code, sc, mod)) { // no key gives it (a byte with scan code 0)
+        PushKey(code);
+        return;
+    }
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = (Uint16)mod;
+    SDL_PushEvent(&e);
+    const unsigned ch = code & 0xFF;
+    if (IsTextKey(sc) && !(mod & (KMOD_CTRL | KMOD_ALT)) && ch >= 0x20 && ch < 0x7F) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        t.text.windowID = e.key.windowID;
+        t.text.text[0] = (char)ch;
+        SDL_PushEvent(&t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void ScriptText(const char *big5) {
+    const std::string utf8 = Big5ToUtf8(big5);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = SDL_GetWindowID(window);
+    std::strncpy(t.text.text, utf8.c_str(), sizeof t.text.text - 1);
+    SDL_PushEvent(&t);
+}
+
+void ScriptMove(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.state = script_held;
+    WindowPoint(x, y, e.motion.x, e.motion.y);
+    script_x = x;
+    script_y = y;
+    SDL_PushEvent(&e);
+}
+
+void ScriptButtons(int b) {
+    const uint32_t want = b == 4   ? SDL_BUTTON(SDL_BUTTON_MIDDLE)
+                          : b == 3 ? SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_RIGHT)
+                          : b == 2 ? SDL_BUTTON(SDL_BUTTON_RIGHT)
+                          : b == 1 ? SDL_BUTTON(SDL_BUTTON_LEFT)
+                                   : 0;
+    // Releases first, then presses, each button its own event as a mouse gives them.
+    for (int pass = 0; pass < 2; pass++) {
+        for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE}) {
+            const uint32_t bit = SDL_BUTTON(button);
+            const bool down = want & bit, held = script_held & bit;
+            if (down == held || down != (pass == 1)) continue;
+            SDL_Event e{};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = SDL_GetWindowID(window);
+            e.button.button = button;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            WindowPoint(script_x, script_y, e.button.x, e.button.y);
+            SDL_PushEvent(&e);
+            script_held ^= bit;
+        }
+    }
+}
+
+void ScriptWheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(window);
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void ScriptShift(unsigned state) {
+    unsigned mod = 0;
+    if (state & 0x01) mod |= KMOD_RSHIFT;
+    if (state & 0x02) mod |= KMOD_LSHIFT;
+    if (state & 0x04) mod |= KMOD_LCTRL;
+    if (state & 0x08) mod |= KMOD_LALT;
+    if (state & 0x10) mod |= KMOD_SCROLL;
+    if (state & 0x20) mod |= KMOD_NUM;
+    if (state & 0x40) mod |= KMOD_CAPS;
+    SDL_SetModState((SDL_Keymod)mod);
+    translator.insert = state & 0x80;
+}
+
+constexpr ScriptInput kWindowInput{ScriptKey,     ScriptText,  ScriptMove,
+                                   ScriptButtons, ScriptWheel, ScriptShift};
+
 bool IsFullScreenKey(const SDL_KeyboardEvent &k) {
     return (k.keysym.scancode == SDL_SCANCODE_RETURN ||
             k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
            (k.keysym.mod & KMOD_ALT) && !(k.keysym.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
-
-// ---- Speaker ----
-SDL_AudioDeviceID audio = 0; // the open device, 0 when none
-int audio_state = 0;         // 0 not tried, 1 open, -1 none to be had
-int audio_rate = 0;          // samples a second
 
 } // namespace
 
@@ -218,23 +332,21 @@ bool SdlOpen(std::string &error) {
         error = SDL_GetError();
         return false;
     }
-    // Without a display (SDL's offscreen and dummy drivers) GL would only be drawn in software,
-    // by threads of its own: SDL's software renderer and window surface do the same for less.
-    const char *driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    // The picture is a scaled copy of 640 x 480 pixels, drawn only when it changed: SDL's
+    // software renderer on the window surface does it without GL, its libraries and threads.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The first size: a whole scale that fits the usable area, centred in it below the room
     // of the title bar.
     const SDL_Rect usable = UsableArea();
     const int first = ChooseScale(usable), w = kWidth * first, h = kHeight * first;
     const int x = usable.x + std::max(0, (usable.w - w) / 2);
     const int y = usable.y + kTitleRoom + std::max(0, (usable.h - kTitleRoom - h) / 2);
+    pump_due = true;
     window = SDL_CreateWindow("XQCLIENT", x, y, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window) SDL_SetWindowMinimumSize(window, kWidth, kHeight);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     kWidth, kHeight);
@@ -248,8 +360,15 @@ bool SdlOpen(std::string &error) {
     display_fd = -1;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    x_events_queued = nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         display_fd = ConnectionNumber(info.info.x11.display);
+        x_display = info.info.x11.display;
+        if (void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            x_events_queued =
+                reinterpret_cast<int (*)(Display *, int)>(dlsym(xlib, "XEventsQueued"));
+        if (!x_events_queued) display_fd = -1; // without it the queue is filled at every look
+    }
     SDL_DisplayMode mode;
     int hz = 60;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24)
@@ -259,12 +378,17 @@ bool SdlOpen(std::string &error) {
     UpdateCursor(); // the driver's pointer as the desktop's cursor, where it can be
     SDL_StartTextInput();
     translator.out = &keys;
+    script_held = 0;
+    script_x = mouse_drv.x;
+    script_y = mouse_drv.y;
+    script_input = &kWindowInput;
     exposed = true;
     last_present = Clock::time_point{};
     return true;
 }
 
 void SdlClose() {
+    script_input = nullptr;
     FreeCursor();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -273,7 +397,30 @@ void SdlClose() {
     renderer = nullptr;
     window = nullptr;
     display_fd = -1;
+    x_events_queued = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Lets SDL read the display's events into its queue, but only when there can be some: the
+// display's socket has data, Xlib holds events it read along with a reply (a drawing, a
+// pointer move), a signal came, or input came less than a second ago (an input method's text
+// comes by another way); and once a second whatever happens (the screen saver kept off, a
+// signal missed). An empty read of the display at every poll would cost a system call each
+// time for nothing. Without the display's socket it always reads.
+void FillQueue() {
+    const auto now = Clock::now();
+    bool due = display_fd < 0 || pump_due || now - last_pump >= std::chrono::seconds(1) ||
+               now - last_input < std::chrono::seconds(1) ||
+               (x_events_queued && x_events_queued(x_display, QueuedAlready) > 0);
+    if (!due) {
+        pollfd p{display_fd, POLLIN, 0};
+        due = poll(&p, 1, 0) > 0;
+    }
+    if (!due) return;
+    SDL_PumpEvents();
+    pumps++;
+    pump_due = false;
+    last_pump = now;
 }
 
 void SdlPump() {
@@ -285,8 +432,10 @@ void SdlPump() {
         deferred_release = 0;
         MouseButtons(ButtonBits(button_mask), button_mask & SDL_BUTTON_MMASK);
     }
+    FillQueue();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (e.type >= SDL_KEYDOWN && e.type < SDL_JOYAXISMOTION) last_input = Clock::now();
         switch (e.type) {
         case SDL_QUIT: // closing the window: Ctrl-C
             translator.EndBatch();
@@ -397,7 +546,9 @@ void SdlIdle(int ms) {
         // thread) are looked for at every tick.
         if (display_fd < 0) slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(55));
         int wait = (int)std::ceil(std::chrono::duration<double, std::milli>(slice).count());
-        if (WaitReadable(display_fd, std::max(wait, 1)) == 1) break; // server data
+        const int woken = WaitReadable(display_fd, std::max(wait, 1));
+        if (woken == 1) break;           // server data
+        if (woken == 2) pump_due = true; // the display, or a signal (SDL makes Ctrl-C its event)
     }
 }
 
@@ -427,38 +578,6 @@ bool SdlGetClipboard(std::string &utf8) {
     utf8 = text;
     SDL_free(text);
     return true;
-}
-
-void AudioTone(int hz, double seconds) {
-    if (audio_state == 0) {
-        audio_state = -1;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{}, have{};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 512;
-            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (audio) {
-                audio_state = 1;
-                audio_rate = have.freq;
-            }
-        }
-    }
-    if (audio_state != 1 || hz <= 0 || seconds <= 0) return;
-    // A square wave, as the speaker gives it, at a modest volume.
-    std::vector<int16_t> wave((size_t)(seconds * audio_rate));
-    double half = audio_rate / (2.0 * hz);
-    for (size_t i = 0; i < wave.size(); i++) wave[i] = ((long)(i / half) & 1) ? -3000 : 3000;
-    SDL_ClearQueuedAudio(audio);
-    SDL_QueueAudio(audio, wave.data(), (Uint32)(wave.size() * sizeof(int16_t)));
-    SDL_PauseAudioDevice(audio, 0);
-}
-
-void AudioStop() {
-    if (audio_state != 1) return;
-    SDL_ClearQueuedAudio(audio);
-    SDL_PauseAudioDevice(audio, 1);
 }
 
 } // namespace plat::detail

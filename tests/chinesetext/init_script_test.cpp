@@ -55,6 +55,16 @@ TEST_F(InitScriptTest, WorkingDirectoryFindsEveryFontWithoutTheBuild) {
     EXPECT_NE(STD16, nullptr);
 }
 
+// A relative DIR is taken from where the caller stands, not from the checkout.
+TEST_F(InitScriptTest, ARelativeDirectoryIsTheCallersOwn) {
+    const std::string share = top + "/build/share/xqclient";
+    WriteFontFile(share + "/fonts/stdfont.15", 30, {0});
+    ASSERT_EQ(Init(top + "/build", "here/work"), 0); // run from top (the test's directory)
+    EXPECT_EQ(ReadFile(top + "/here/work/path.et"), "fonts\n");
+    EXPECT_TRUE(fs::is_regular_file(top + "/here/work/fonts/stdfont.15"));
+    EXPECT_FALSE(fs::exists(XQ_SOURCE_DIR "/here"));
+}
+
 // Several runs that prepare the same directory at once (./xq run of several users) all
 // succeed and leave whole files.
 TEST_F(InitScriptTest, InitsAtOnceAllSucceed) {

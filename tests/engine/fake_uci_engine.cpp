@@ -12,8 +12,9 @@
 // know, talks on its standard error, and at a search says its last words there and exits with
 // status 4). LOG: the file the received lines are appended to. PV: the moves of its info line;
 // the first is its best move (default h3e3 h10g8|h10g8 h1g3). Lines separated by '|' are the
-// lines of the positions with 0, 1, 2, ... moves (the last one for longer games). With MultiPV set
-// to N it gives N lines, line k scored k - 1 centipawns below the first.
+// lines of the positions with 0, 1, 2, ... moves (the last one for longer games); a line that
+// ends in "=N" is scored N centipawns (default 15). With MultiPV set to N it gives N lines, line
+// k scored k - 1 centipawns below the first.
 #include <unistd.h>
 
 #include <csignal>
@@ -29,6 +30,7 @@ namespace {
 std::string mode;
 std::vector<std::string> pvs; // the line of each position length
 std::string pv;               // the line of the current position
+int score = 15;               // its score
 int multipv = 1;
 FILE *log_file = nullptr;
 
@@ -66,6 +68,13 @@ void TakePosition(const std::string &line) {
     if (at != std::string::npos)
         for (size_t i = at + 6; i < line.size(); i++) moves += line[i] == ' ';
     pv = pvs[(size_t)moves < pvs.size() ? (size_t)moves : pvs.size() - 1];
+    score = 15;
+    const size_t eq = pv.rfind('=');
+    if (eq != std::string::npos) {
+        score = std::atoi(pv.c_str() + eq + 1);
+        pv.erase(eq);
+        while (!pv.empty() && pv.back() == ' ') pv.pop_back();
+    }
 }
 
 } // namespace
@@ -154,14 +163,14 @@ int main(int argc, char **argv) {
                 searching = true;
                 continue;
             }
-            Info(1, 12);
+            Info(1, score - 3);
             if (mode == "bounds") {
                 // A fail high with a short line, its exact score, then a fail low.
                 Info(2, 50, "lowerbound", BestMove());
                 Info(2, 20);
                 Info(3, 5, "upperbound", BestMove());
             } else {
-                Info(2, 15);
+                Info(2, score);
             }
             if (line.find("infinite") != std::string::npos)
                 searching = true;

@@ -218,6 +218,8 @@ TEST(KeyTranslator, CtrlAndNonTypingKeysComeFromThePress) {
 
 TEST(KeyTranslator, InputMethodTextGoesAsBig5Bytes) {
     EXPECT_EQ(Batch().Text("\xE4\xB8\xAD\xE6\x96\x87").End(), (Codes{0xA4, 0xA4, 0xA4, 0xE5}));
+    // xiang (B6 48): the second byte is the key of 'H'.
+    EXPECT_EQ(Batch().Text("\xE8\xB1\xA1").End(), (Codes{0xB6, 0x2348}));
     // Mixed with ASCII; a character without a Big5 code is dropped and counted for the beep.
     Batch b;
     EXPECT_EQ(b.Text("a\xF0\x9F\x98\x80\xE4\xB8\xAD").End(), (Codes{0x1E61, 0xA4, 0xA4}));

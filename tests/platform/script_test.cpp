@@ -277,6 +277,21 @@ TEST_F(Script, WaitforKeepsLinesAfterTheMatch) {
     EXPECT_EQ(DoPoll().key, 0x1C0Du);
 }
 
+// A pending waitfor looks at each line once, over many polls, while the oldest kept lines
+// make room for new ones; the match is found wherever it comes.
+TEST_F(Script, APendingWaitforFindsItsLineAmongManyStoredMeanwhile) {
+    Load("waitfor needle\nkey 0x1C0D\n");
+    EXPECT_EQ(DoPoll().key, 0u);
+    for (int i = 0; i < 30000; i++) {
+        plat::HistoryLineStored(("hay " + std::to_string(i)).c_str());
+        if (i % 1000 == 999) {
+            ASSERT_EQ(DoPoll().key, 0u) << i;
+        }
+    }
+    plat::HistoryLineStored("a needle at last");
+    EXPECT_EQ(DoPoll().key, 0x1C0Du);
+}
+
 TEST_F(Script, WaitforTimesOut) {
     EXPECT_EXIT(
         {

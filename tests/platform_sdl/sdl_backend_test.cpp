@@ -3,9 +3,17 @@
 
 #include <SDL.h>
 
+#include <glob.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,7 +164,7 @@ TEST_F(Sdl, KeysAndTextBecomeBiosCodes) {
     KeyDown(SDL_SCANCODE_F8, KMOD_NONE);
     KeyDown(SDL_SCANCODE_G, KMOD_LCTRL);
     Text("\xE8\xB1\xA1"); // 象 from an input method
-    EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x1E61, 0x4200, 0x2207, 0xB6, 0x48}));
+    EXPECT_EQ(ReadKeys(), (std::vector<unsigned>{0x1E61, 0x4200, 0x2207, 0xB6, 0x2348}));
 }
 
 TEST_F(Sdl, TextWithoutBig5IsDroppedWithABeep) {
@@ -366,6 +374,121 @@ TEST_F(Sdl, BeepWithoutASoundCard) {
     int before = plat::beep_count;
     plat::Tone(200, 4);
     EXPECT_EQ(plat::beep_count, before + 1);
+}
+
+// SDL events of each kind seen on their way into the queue.
+int SeenEvents(void *seen, SDL_Event *e) {
+    (*static_cast<std::map<Uint32, int> *>(seen))[e->type]++;
+    return 0;
+}
+
+TEST_F(Sdl, AnEventScriptDrivesTheWindowThroughItsEvents) {
+    char path[] = "/tmp/xqtest-sdl-script-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string script = "move 100 60\nclick 200 150 2\ntype aB\nkey 0x2E03\nwheel 1\n"
+                               "down 4\nup\nwait 1000\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), (ssize_t)script.size());
+    close(fd);
+    plat::script_end = [] {}; // the script's end ends nothing here
+    ASSERT_EQ(plat::ScriptLoad(path), "");
+    std::map<Uint32, int> seen;
+    SDL_AddEventWatch(SeenEvents, &seen);
+    // Each poll as the program makes it: the keyboard, then the mouse.
+    const struct {
+        int x, y, buttons;
+        unsigned key, ctrl;
+    } polls[] = {
+        {-1, -1, 0, 0, 0},        // the empty type-ahead
+        {100, 60, 0, 0, 0},       // move
+        {200, 150, 2, 0, 0},      // click, pressed
+        {200, 150, 0, 0, 0},      // and released
+        {200, 150, 0, 0x1E61, 0}, // a
+        {200, 150, 0, 0x3042, 0}, // B
+        {200, 150, 0, 0x2E03, 4}, // Ctrl-C, read with Ctrl held
+        {200, 150, 0, 0x4900, 0}, // a notch of the wheel
+        {200, 150, 3, 0, 0},      // the middle button
+        {200, 150, 0, 0, 0},      // up
+    };
+    for (size_t i = 0; i < std::size(polls); i++) {
+        SCOPED_TRACE("poll " + std::to_string(i));
+        const bool ready = plat::KeyReady();
+        const unsigned key = ready ? plat::KeyRead() : 0;
+        EXPECT_EQ(key, polls[i].key);
+        EXPECT_EQ(plat::ShiftState() & 4, polls[i].ctrl);
+        int x, y;
+        EXPECT_EQ(plat::MouseState(&x, &y), polls[i].buttons);
+        if (polls[i].x >= 0) {
+            EXPECT_EQ(x, polls[i].x);
+            EXPECT_EQ(y, polls[i].y);
+        }
+    }
+    SDL_DelEventWatch(SeenEvents, &seen);
+    std::remove(path);
+    // Real pairs of presses and releases, motion, keys and their text.
+    EXPECT_EQ(seen[SDL_MOUSEBUTTONDOWN], 2);
+    EXPECT_EQ(seen[SDL_MOUSEBUTTONUP], 2);
+    EXPECT_EQ(seen[SDL_MOUSEMOTION], 2);
+    EXPECT_EQ(seen[SDL_KEYDOWN], 3);
+    EXPECT_EQ(seen[SDL_KEYUP], 3);
+    EXPECT_EQ(seen[SDL_TEXTINPUT], 2);
+    EXPECT_EQ(seen[SDL_MOUSEWHEEL], 1);
+    plat::ScriptLoad("/dev/null"); // an empty script, which ends at once
+}
+
+// A sound opens the audio device (SDL's dummy driver here), which is closed again once the
+// sound has played and a quiet while has passed.
+TEST_F(Sdl, ASoundOpensTheDeviceWhichClosesWhenQuiet) {
+    plat::detail::sound_close_after = std::chrono::milliseconds(100);
+    for (int i = 0; i < 200 && plat::SoundDeviceOpen(); i++) plat::WaitIdle(10);
+    ASSERT_FALSE(plat::SoundDeviceOpen());
+    const std::vector<int16_t> click(2000, 1000); // a quarter of a second at 8000 a second
+    const int before = plat::sound_count;
+    const auto t0 = std::chrono::steady_clock::now();
+    plat::PlaySound(click.data(), click.size(), 8000);
+    EXPECT_EQ(plat::sound_count, before + 1);
+    EXPECT_TRUE(plat::SoundDeviceOpen());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    while (plat::SoundDeviceOpen() &&
+           std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3))
+        plat::WaitIdle(10);
+    EXPECT_FALSE(plat::SoundDeviceOpen());
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(350));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    plat::detail::sound_close_after = std::chrono::milliseconds(3000);
+}
+
+// Threads of this process.
+int Threads() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+// Without a sound device (no driver chosen, no sound server, no playback device) sounds and
+// tones play nothing: SDL's audio is never started, no thread is made, nothing is printed.
+TEST(SoundWithoutADevice, NothingIsTriedNorSaid) {
+    glob_t g{};
+    const bool device = glob("/dev/snd/pcmC*D*p", 0, nullptr, &g) == 0;
+    globfree(&g);
+    if (device) GTEST_SKIP() << "this machine has a sound device";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (const char *v : {"SDL_AUDIODRIVER", "PULSE_SERVER", "PIPEWIRE_REMOTE"})
+                unsetenv(v);
+            setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+            const int threads = Threads();
+            const int16_t click[100] = {};
+            plat::PlaySound(click, 100, 8000);
+            plat::Tone(200, 4);
+            plat::WaitIdle(20);
+            const bool quiet = !plat::SoundDeviceOpen() && SDL_WasInit(SDL_INIT_AUDIO) == 0 &&
+                               Threads() == threads;
+            std::exit(quiet ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The SDL backend on a real X display (an Xvfb this program starts; skipped where Xvfb is not
-// installed): the first window's size, the pointer as the desktop's cursor whose moves draw
-// nothing, and the cursor held in the program's range.
+// The SDL backend on a real X display (an Xvfb this program starts): the first window's size,
+// the pointer as the desktop's cursor whose moves draw nothing, and the cursor held in the
+// program's range.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,59 +10,28 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "common/xvfb.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr const char *kXvfb = "/usr/bin/Xvfb";
-
-// An Xvfb of 1600 x 1200 on a free display, for the whole program.
+// The window on an Xvfb of this program's own, chosen before the first test.
 class XvfbDisplay : public ::testing::Environment {
   public:
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) return;
-        // Xvfb picks a free display itself and writes its number on the pipe, so test
-        // programs starting at the same moment never share one.
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::freopen("/dev/null", "w", stderr);
-            const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-                  "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid < 0 || number.empty()) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-            pid = -1;
-            return;
-        }
-        setenv("DISPLAY", std::string(":").append(number).c_str(), 1);
+        name = TestDisplay(&why);
+        if (name.empty()) return;
+        setenv("DISPLAY", name.c_str(), 1);
         setenv("XQ_VIDEO", "sdl", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    pid_t pid = -1;
+    std::string name, why;
 };
 XvfbDisplay *display = static_cast<XvfbDisplay *>(
     ::testing::AddGlobalTestEnvironment(new XvfbDisplay)); // started before the first test
@@ -70,7 +39,7 @@ XvfbDisplay *display = static_cast<XvfbDisplay *>(
 class X11 : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (display->pid < 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(display->name.empty()) << display->why;
         ASSERT_FALSE(plat::Headless());
         plat::SetVideoMode(0x12);
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
@@ -81,7 +50,7 @@ class X11 : public ::testing::Test {
         Settle();
     }
     void TearDown() override {
-        if (display->pid > 0) plat::SetVideoMode(3);
+        if (!display->name.empty()) plat::SetVideoMode(3);
     }
     // Lets the window's events (mapping, first drawing) pass.
     void Settle() {
@@ -150,6 +119,45 @@ TEST_F(X11, APointerHeldInARangeHoldsTheCursor) {
     EXPECT_NEAR(gy, y + 2 * 150, 2);
     plat::MouseXRange(0, 639);
     plat::MouseYRange(0, 479);
+}
+
+// Threads of this process.
+int Threads() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+// The window is drawn by SDL's software renderer: no GL, whose drivers bring threads of their own.
+TEST_F(X11, TheWindowIsDrawnWithoutGlOrThreads) {
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    plat::frame_dirty = true;
+    plat::detail::SdlPresent(true);
+    EXPECT_EQ(Threads(), 1);
+}
+
+// An idle window reads the display only when it has something: a second of waiting ticks
+// reads it about once, and a pointer moved on the desktop is still seen at once.
+TEST_F(X11, AnIdleWindowReadsTheDisplayOnlyWhenItHasEvents) {
+    for (int i = 0; i < 25; i++) plat::WaitIdle(plat::MsToNextTick()); // settled
+    const long before = plat::detail::pumps;
+    for (int i = 0; i < 18; i++) plat::WaitIdle(plat::MsToNextTick());
+    EXPECT_LE(plat::detail::pumps - before, 2);
+    int x, y;
+    Origin(x, y);
+    SDL_WarpMouseGlobal(x + 2 * 123, y + 2 * 77);
+    const long t0 = plat::Ticks();
+    int sx = -1, sy = -1;
+    while ((sx != 123 || sy != 77) && plat::Ticks() - t0 < 18) {
+        plat::WaitIdle(plat::MsToNextTick());
+        plat::MouseState(&sx, &sy);
+    }
+    EXPECT_EQ(sx, 123);
+    EXPECT_EQ(sy, 77);
+    EXPECT_LE(plat::Ticks() - t0, 2); // within a tick or two, not at the once-a-second look
 }
 
 } // namespace

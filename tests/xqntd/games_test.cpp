@@ -472,6 +472,10 @@ TEST_F(GamesTest, ObservingTogglesAndAnObserverGetsTheEventsOnlyWhileObserving) 
 }
 
 TEST_F(GamesTest, ADroppedPlayerAdjournsTheGameAndAMatchResumesIt) {
+    // bob is registered: his adjourned game waits for his next login.
+    ASSERT_TRUE(server.AddUser("bob", "bob-pw"));
+    bob.peer.Close();
+    ASSERT_TRUE(LoginRegistered(bob.peer, server.port, "bob", "bob-pw"));
     long n = StartGame(alice, bob);
     Play(alice, "H2-E2", n, {&bob});
     Play(bob, "H7-E7", n, {&alice});
@@ -484,7 +488,7 @@ TEST_F(GamesTest, ADroppedPlayerAdjournsTheGameAndAMatchResumesIt) {
                 {"look: Game: alice.bob. 1", "(1) H2-E2", "(2) H7-E7", "Date: ~-~-~ Adjourned."});
     // bob comes back; alice's match without times resumes the game with its sides, clocks and
     // events (with times it offers a new game).
-    ASSERT_TRUE(LoginGuest(bob.peer, server.port, "bob"));
+    ASSERT_TRUE(LoginRegistered(bob.peer, server.port, "bob", "bob-pw"));
     EXPECT_EQ(Ask(alice, "match bob 3"), "match: Offer sent to bob: 3 minutes, 0 seconds a move, "
                                          "you play red.\r\n" +
                                              kXqntPrompt);
@@ -503,6 +507,32 @@ TEST_F(GamesTest, ADroppedPlayerAdjournsTheGameAndAMatchResumesIt) {
     // The adjourn command does the same for a player.
     ExpectForms(Ask(bob, "adjourn 1"), {adjourned});
     ExpectForms(Next(alice), {adjourned});
+}
+
+TEST_F(GamesTest, AGuestsAdjournedGameIsResumedOnlyWithinTheGuestsLogin) {
+    long n = StartGame(alice, bob);
+    Play(alice, "H2-E2", n, {&bob});
+    const std::string adjourned = "Game 1 alice vs. bob has been adjourned.";
+    ExpectForms(Ask(bob, "adjourn"), {adjourned});
+    Next(alice);
+    // Still the same login: the match resumes the game.
+    EXPECT_EQ(Ask(alice, "match bob").rfind("match: Offer sent to bob: resume game 1 (", 0), 0u);
+    Next(bob);
+    ExpectForms(Ask(bob, "accept"),
+                {"Game 1 alice vs. bob created. 1 H2-E2 ~ ~ 0 0 0 0", "(1) H2-E2"});
+    Next(alice);
+    // bob leaves; whoever logs in as bob next is somebody else and gets a new game.
+    bob.peer.Close();
+    ExpectForms(Next(alice), {adjourned});
+    ASSERT_TRUE(LoginGuest(bob.peer, server.port, "bob"));
+    EXPECT_EQ(Ask(alice, "match bob"), "match: Offer sent to bob: 10 minutes, 0 seconds a move, "
+                                       "you play red.\r\n" +
+                                           kXqntPrompt);
+    Next(bob);
+    EXPECT_EQ(StartGame(bob, alice), 2);
+    ExpectForms(Ask(carol, "look 1"),
+                {"look: Game: alice.bob. 1", "(1) H2-E2", "Date: ~-~-~ Adjourned."});
+    ExpectForms(Ask(bob, "H7-E7 1"), {"Game 1 alice vs. bob refused H7-E7: the game is over."});
 }
 
 TEST_F(GamesTest, GameNumbersStayWithinOneTo127AndComeBackOnlyWhenNoLongerHeld) {

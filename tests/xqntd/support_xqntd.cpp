@@ -163,10 +163,12 @@ Peer::~Peer() {
     Close();
 }
 
-bool Peer::Connect(int port) {
+bool Peer::Connect(int port, int receive_buffer) {
     auto end = Clock::now() + kDeadline;
     for (;;) {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receive_buffer > 0) // before connecting, so that the window is small from the start
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(port));
@@ -238,19 +240,25 @@ std::string Peer::ReadToEnd() {
     return got;
 }
 
+bool Peer::Quiet(int milliseconds) {
+    if (!pending.empty()) return false;
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, milliseconds) == 0;
+}
+
 void Peer::Close() {
     if (fd >= 0) close(fd);
     fd = -1;
 }
 
-bool ConnectToLogin(Peer &p, int port) {
-    if (!p.Connect(port)) return false;
+bool ConnectToLogin(Peer &p, int port, int receive_buffer) {
+    if (!p.Connect(port, receive_buffer)) return false;
     std::string greeting = p.ReadUntil("Login: ");
     return greeting.size() >= 7 && greeting.substr(greeting.size() - 7) == "Login: ";
 }
 
-bool LoginGuest(Peer &p, int port, const std::string &name) {
-    if (!ConnectToLogin(p, port)) return false;
+bool LoginGuest(Peer &p, int port, const std::string &name, int receive_buffer) {
+    if (!ConnectToLogin(p, port, receive_buffer)) return false;
     p.Send(name + "\n");
     std::string answer = p.ReadUntil(kXqntPrompt);
     return answer.find("Login as " + name + "\r\n") != std::string::npos;

@@ -56,21 +56,24 @@ struct Peer {
     std::string pending; // received and not yet consumed
 
     ~Peer();
-    // Connects, retrying until a short deadline while the port is not yet open.
-    bool Connect(int port);
+    // Connects, retrying until a short deadline while the port is not yet open; a receive
+    // buffer size above 0 makes a reader that takes little at a time.
+    bool Connect(int port, int receive_buffer = 0);
     void Send(std::string_view bytes);
     // Everything up to and including the next occurrence of the text; fails the test (and
     // gives what came) when it does not arrive within the seconds.
     std::string ReadUntil(std::string_view text, int seconds = 10);
     // Everything up to the end of the connection; fails the test when it does not end.
     std::string ReadToEnd();
+    // True when nothing arrives (and the connection stays) for the milliseconds.
+    bool Quiet(int milliseconds);
     void Close();
 };
 
 // Connects and reads the greeting up to "Login: ".
-bool ConnectToLogin(Peer &p, int port);
+bool ConnectToLogin(Peer &p, int port, int receive_buffer = 0);
 // Connects and logs in as a guest; true when the prompt came.
-bool LoginGuest(Peer &p, int port, const std::string &name);
+bool LoginGuest(Peer &p, int port, const std::string &name, int receive_buffer = 0);
 // Connects and logs in as a registered user.
 bool LoginRegistered(Peer &p, int port, const std::string &name, const std::string &password);
 

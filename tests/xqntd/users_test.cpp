@@ -107,8 +107,22 @@ TEST(CommandLine, HelpErrorsAndABusyPort) {
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("Usage: xqntd [--port N] [--bind ADDRESS] [--users FILE]"),
               std::string::npos);
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--port"}, {"--port", "70000"}, {"--port", "55x"}, {"--frobnicate", "1"}, {"NAME"}})
+    for (const char *limit : {"--max-connections N", "--max-per-address N", "--login-timeout",
+                              "--guess-delay", "--message-wait", "--max-games N"})
+        EXPECT_NE(help.out.find(limit), std::string::npos) << limit;
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--port"},
+                                               {"--port", "70000"},
+                                               {"--port", "55x"},
+                                               {"--frobnicate", "1"},
+                                               {"NAME"},
+                                               {"--max-connections", "0"},
+                                               {"--max-per-address", "x"},
+                                               {"--login-timeout", "0"},
+                                               {"--guess-delay", "-1"},
+                                               {"--message-wait", "1e9"},
+                                               {"--max-games", "126"},
+                                               {"--max-games", "1000"}})
         EXPECT_EQ(RunXqntd(args).exit_code, 2) << args[0];
 
     XqntdServer first;

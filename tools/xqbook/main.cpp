@@ -82,6 +82,14 @@ const char kUsage[] =
     "                            Z-Aduv.d01 (...), its sound part goes on\n"
     "  compact Z-Aduv            takes out the records no line reaches (a merge stopped half\n"
     "                            way leaves them; the next merge takes them out too)\n"
+    "                            move, score, remark, records under it, on/off\n"
+    "  analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]\n"
+    "                            every position of the game's main line (or of each game of\n"
+    "                            the book) searched by the engine of engine.cfg: each move gets\n"
+    "                            the standard remark its score stands for and a line \"score\n"
+    "                            +35 d12\", a move losing 100 centipawns or more \"mistake\"\n"
+    "                            and the engine's move; the game is saved; --graph draws the\n"
+    "                            evaluation (FILE-NNN.png for each game of a book)\n"
     "  stats [MOVE...] [--fen FEN]\n"
     "                            the opening explorer: the games of every book that reach the\n"
     "                            position after the moves given (or the FEN position), first\n"
@@ -297,7 +305,8 @@ int Import(int argc, char **argv) {
     return 0;
 }
 
-// The game g of book b read into a record; null with the message.
+} // namespace
+
 GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     *why = OpenBookOf(b);
     if (!why->empty()) return nullptr;
@@ -314,6 +323,8 @@ GAME *ReadGame(unsigned b, unsigned g, std::string *why) {
     }
     return gp;
 }
+
+namespace {
 
 // The games of book b as PGN on standard output, in one run; 0 when every game was written.
 int ExportBook(unsigned b, int notation) {
@@ -568,6 +579,15 @@ int main(int argc, char **argv) {
         }
         for (size_t k = 0; k < at.size(); k++) args[at[k]] = files[k].data();
     }
+    // So is the picture analyse draws.
+    if (args.size() > 2 && std::strcmp(args[0], "analyse") == 0) {
+        for (size_t i = 2; i < args.size(); i++) {
+            if (std::strcmp(args[i - 1], "--graph") == 0) {
+                files.push_back(std::filesystem::absolute(args[i]).string());
+                args[i] = files.back().data();
+            }
+        }
+    }
     // So are the files print writes.
     if (args.size() > 2 && std::strcmp(args[0], "print") == 0) {
         for (size_t i = 3; i < args.size(); i++) {
@@ -606,6 +626,7 @@ int main(int argc, char **argv) {
         if (command == "repair") return RepairZaduv(n, rest);
         if (command == "compact") return CompactZaduv(n, rest);
     }
+    if (command == "analyse") return Analyse(n, rest);
     if (command == "stats") return Stats(n, rest);
     if (command == "index") return Index(n, rest);
     return Fail("unknown command " + command + " (see xqbook --help)");

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "gamemodel/game_record.h"
+
 // Reports the message on standard error ("xqbook: ..."); returns 1, the exit status.
 int Fail(const std::string &message);
 // Reports the message on standard error ("xqbook: ..."), unless it is empty; no status.
@@ -13,6 +15,9 @@ std::string Utf8(const char *big5);
 bool Number(const char *s, unsigned limit, unsigned *out);
 // Book b made current with its game list; "" or the message.
 std::string OpenBookOf(unsigned b);
+// The game g of book b read into a record (book b made current, g chosen); null with the
+// message.
+GAME *ReadGame(unsigned b, unsigned g, std::string *why);
 
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
@@ -25,6 +30,8 @@ bool IsZaduvName(const char *name);
 int CheckZaduv(int argc, char **argv);
 int RepairZaduv(int argc, char **argv);
 int CompactZaduv(int argc, char **argv);
+// "analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]" (analyse_command.cpp).
+int Analyse(int argc, char **argv);
 
 // "stats [MOVE...] [--fen FEN] [--games]" and "index [--check]" (explorer_commands.cpp).
 int Stats(int argc, char **argv);

@@ -76,6 +76,7 @@ void Tell(Server &server, Session &s, std::string_view args, std::string &answer
         Line(answer, "tell: " + WithoutMarks(target) + " is not logged in.");
         return;
     }
+    if (!MayMessage(server, s, *to, "tell", "not told.", answer)) return;
     s.last_told = to->name;
     to->last_teller = s.name;
     std::string message = Delivered("#" + s.name + ":: " + std::string(text));
@@ -84,7 +85,7 @@ void Tell(Server &server, Session &s, std::string_view args, std::string &answer
     if (to == &s)
         Line(answer, message);
     else
-        Deliver(*to, message);
+        Deliver(*to, message, &s);
 }
 
 void Shout(Server &server, Session &s, std::string_view args, std::string &answer) {
@@ -93,10 +94,29 @@ void Shout(Server &server, Session &s, std::string_view args, std::string &answe
         Line(answer, "shout: Usage: shout TEXT");
         return;
     }
-    std::string message = Delivered("!" + s.name + " shouts: " + text);
+    // The shout waits while a user who reads at all has not read this user's messages yet;
+    // after the wait it goes to everybody else.
+    Clock::time_point now = Clock::now();
     for (auto &p : server.sessions)
-        if (p.get() != &s) Deliver(*p, message);
+        if (p.get() != &s && p->step == Step::Ready && !p->dead &&
+            RoomFor(server, s, *p, now) == Room::Wait) {
+            HoldCommand(s, now);
+            return;
+        }
+    std::string message = Delivered("!" + s.name + " shouts: " + text);
+    size_t missed = 0;
+    for (auto &p : server.sessions) {
+        if (p.get() == &s || p->step != Step::Ready || p->dead) continue;
+        if (RoomFor(server, s, *p, now) == Room::Yes)
+            Deliver(*p, message, &s);
+        else
+            missed++;
+    }
     Line(answer, message);
+    if (missed)
+        Line(answer, "shout: " + std::to_string(missed) +
+                         (missed == 1 ? " user has" : " users have") +
+                         " not read your messages yet and did not get this one.");
 }
 
 void Set(Server &, Session &s, std::string_view args, std::string &answer) {
@@ -232,6 +252,10 @@ void RunCommand(Server &server, Session &s, std::string_view line) {
         } else if (c) {
             c->run(server, s, args, answer);
             if (s.step == Step::Closing) return;
+            if (s.hold != Hold::None) { // runs again once the recipient has read
+                s.held_line = std::string(line);
+                return;
+            }
         } else if (!ambiguous.empty()) {
             Line(answer, "Ambiguous command: " + shown + " (" + ambiguous + ").");
         } else {
@@ -240,4 +264,5 @@ void RunCommand(Server &server, Session &s, std::string_view line) {
     }
     answer.append(kPrompt);
     Send(s, answer);
+    s.held_since = {};
 }

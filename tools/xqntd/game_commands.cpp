@@ -96,8 +96,8 @@ Game *AdjournedBetween(Server &server, const Session &a, const Session &b) {
     Game *latest = nullptr;
     for (auto &g : Games(server).games) {
         if (!g || g->state != GameState::Adjourned) continue;
-        bool pair = (SameName(g->red_name, a.name) && SameName(g->black_name, b.name)) ||
-                    (SameName(g->red_name, b.name) && SameName(g->black_name, a.name));
+        bool pair =
+            (Resumes(*g, 1, a) && Resumes(*g, 0, b)) || (Resumes(*g, 1, b) && Resumes(*g, 0, a));
         if (pair && (!latest || g->ended > latest->ended)) latest = g.get();
     }
     return latest;
@@ -188,6 +188,7 @@ void Match(Server &server, Session &s, std::string_view args, std::string &answe
         Say(answer, "match: " + to->name + " is playing game " + std::to_string(g->number) + ".");
         return;
     }
+    if (!MayMessage(server, s, *to, "match", "no offer sent.", answer)) return;
     GameTable &t = Games(server);
     MatchOffer offer{&s, to, int(minutes), int(increment), 0};
     std::string terms;
@@ -206,9 +207,11 @@ void Match(Server &server, Session &s, std::string_view args, std::string &answe
         *old = offer;
     else
         t.offers.push_back(offer);
-    DeliverLines(*to, {"Match offer from " + s.name + ": " + terms + ", you play " +
-                       SideWord(1 - my_side) + ". Type accept " + s.name + " or decline " + s.name +
-                       "."});
+    DeliverLines(*to,
+                 {"Match offer from " + s.name + ": " + terms + ", you play " +
+                  SideWord(1 - my_side) + ". Type accept " + s.name + " or decline " + s.name +
+                  "."},
+                 &s);
     Say(answer, "match: Offer sent to " + to->name + ": " + terms + ", you play " +
                     SideWord(my_side) + ".");
 }
@@ -326,11 +329,14 @@ void Takeback(Server &server, Session &s, std::string_view args, std::string &an
             "takeback: The move list has room for " + std::to_string(room) + " more events.");
         return;
     }
+    if (!MayMessage(server, s, *other, "takeback", "no request sent.", answer)) return;
     g->takeback_by = &s;
     g->takeback_count = int(count);
-    DeliverLines(*other, {"Takeback of " + std::to_string(count) + " half-move" +
-                          (count == 1 ? "" : "s") + " requested by " + s.name + " in game " +
-                          std::to_string(g->number) + ": type takeback to accept."});
+    DeliverLines(*other,
+                 {"Takeback of " + std::to_string(count) + " half-move" + (count == 1 ? "" : "s") +
+                  " requested by " + s.name + " in game " + std::to_string(g->number) +
+                  ": type takeback to accept."},
+                 &s);
     Say(answer, "takeback: Takeback request sent to " + other->name + ".");
 }
 

@@ -2,6 +2,7 @@
 #include "games.h"
 
 #include "log.h"
+#include "users.h"
 
 #include "gamemodel/board_tables.h"
 #include "gamemodel/legal.h"
@@ -51,27 +52,37 @@ long long LeftToMove(const Game &g, Clock::time_point now) {
     return (ToMove(g) ? g.red_ms : g.black_ms) - Milliseconds(now - g.turn_start);
 }
 
-// A free game number, the one after the number given last first, so that numbers come back
-// as late as possible. With all held, the oldest finished record (then the oldest adjourned
-// one) gives up its number; 0 when every number belongs to a game in play.
-int FreeNumber(GameTable &t) {
-    for (int k = 1; k <= kMaxGames; k++) {
-        int n = (t.last_number + k - 1) % kMaxGames + 1;
-        if (!t.games[n]) return n;
+// A free game number of first..last, the one after the number given last first, so that
+// numbers come back as late as possible. With all held, the oldest finished record (then the
+// oldest adjourned one) gives up its number; 0 when every number belongs to a game in play.
+int FreeNumber(GameTable &t, int first, int last) {
+    int count = last - first + 1;
+    if (count <= 0) return 0;
+    int start = t.last_number >= first && t.last_number <= last ? t.last_number - first + 1 : 0;
+    for (int k = 0; k < count; k++) {
+        int n = first + (start + k) % count;
+        if (!t.games[size_t(n)]) return n;
     }
     for (GameState kind : {GameState::Over, GameState::Adjourned}) {
         int oldest = 0;
-        for (int n = 1; n <= kMaxGames; n++)
-            if (t.games[n]->state == kind &&
-                (!oldest || t.games[n]->ended < t.games[oldest]->ended))
+        for (int n = first; n <= last; n++)
+            if (t.games[size_t(n)]->state == kind &&
+                (!oldest || t.games[size_t(n)]->ended < t.games[size_t(oldest)]->ended))
                 oldest = n;
         if (oldest) {
             Log("game %d: record dropped for a new game", oldest);
-            t.games[oldest].reset();
+            t.games[size_t(oldest)].reset();
             return oldest;
         }
     }
     return 0;
+}
+
+// A number the client follows when one can be had, else a higher one.
+int FreeNumber(GameTable &t) {
+    int low = std::min(kClientGames, t.max_games);
+    int n = FreeNumber(t, 1, low);
+    return n ? n : FreeNumber(t, low + 1, t.max_games);
 }
 
 std::string EventLine(const Game &g, Clock::time_point now) {
@@ -100,12 +111,16 @@ bool Outcome(Game &g, std::string &end_line, std::string &result) {
 } // namespace
 
 GameTable &Games(Server &server) {
-    if (!server.games) server.games = std::make_shared<GameTable>();
+    if (!server.games) {
+        server.games = std::make_shared<GameTable>();
+        server.games->max_games = std::clamp(server.options.max_games, kClientGames, kMaxGames);
+        server.games->games.resize(size_t(server.games->max_games) + 1);
+    }
     return *server.games;
 }
 
 Game *FindGame(Server &server, long number) {
-    if (number < 1 || number > kMaxGames) return nullptr;
+    if (number < 1 || number > Games(server).max_games) return nullptr;
     return Games(server).games[size_t(number)].get();
 }
 
@@ -124,6 +139,8 @@ Game *NewGame(Server &server, Session &red, Session &black, int minutes, int inc
     g->number = n;
     g->red_name = red.name;
     g->black_name = black.name;
+    g->red_login = red.registered ? 0 : red.number;
+    g->black_login = black.registered ? 0 : black.number;
     g->minutes = minutes;
     g->increment = increment;
     // Without minutes each side starts with one increment.
@@ -204,7 +221,13 @@ std::string NumberedLine(size_t k, std::string_view move) {
     return line;
 }
 
-void DeliverLines(Session &s, const Lines &lines) {
+bool Resumes(const Game &g, int side, const Session &s) {
+    int login = side ? g.red_login : g.black_login;
+    const std::string &name = side ? g.red_name : g.black_name;
+    return SameName(name, s.name) && (login ? login == s.number : s.registered);
+}
+
+void DeliverLines(Session &s, const Lines &lines, const Session *from) {
     if (s.step != Step::Ready || s.dead) return;
     std::string text = "\r\n";
     for (const std::string &l : lines) {
@@ -212,7 +235,7 @@ void DeliverLines(Session &s, const Lines &lines) {
         text.append("\r\n");
     }
     text.append(kPrompt);
-    Send(s, text);
+    SendFrom(s, from, text);
 }
 
 void Broadcast(Game &g, const Lines &lines, const Session *actor, std::string &answer) {
@@ -325,10 +348,16 @@ void LeaveGames(Server &server, Session &s) {
     for (auto &p : t.games) {
         if (!p) continue;
         std::erase(p->observers, &s);
-        if (p->state != GameState::Playing || (p->red != &s && p->black != &s)) continue;
-        ChargeClock(*p, now);
-        std::string unused;
-        EndGame(server, *p, GameState::Adjourned, GameHead(*p) + " has been adjourned.",
-                "Adjourned.", &s, unused);
+        if (p->state == GameState::Playing && (p->red == &s || p->black == &s)) {
+            ChargeClock(*p, now);
+            std::string unused;
+            EndGame(server, *p, GameState::Adjourned, GameHead(*p) + " has been adjourned.",
+                    "Adjourned.", &s, unused);
+        }
+        // A guest's adjourned games can no longer be resumed once the guest has gone (anyone
+        // may take the name): they are kept as finished records.
+        if (p->state == GameState::Adjourned && !s.registered &&
+            (p->red_login == s.number || p->black_login == s.number))
+            p->state = GameState::Over;
     }
 }

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// Game numbers run 1..kMaxGames; a number is held by a game in play or by a kept record.
-constexpr int kMaxGames = 127;
+// Game numbers run 1..max_games (at most kMaxGames); a number is held by a game in play or by
+// a kept record. Numbers above kClientGames (the highest the client follows) are given only
+// when every lower one belongs to a game in play.
+constexpr int kMaxGames = 999, kClientGames = 127;
 // Events (moves and take-backs) of one game; the game is drawn when its list is full.
 constexpr size_t kMaxEvents = 700;
 // Time settings of a match: minutes for each side and seconds added after each move.
@@ -31,6 +33,9 @@ struct Game {
     GameState state = GameState::Playing;
     std::string red_name, black_name;
     Session *red = nullptr, *black = nullptr; // the players' connections while in play
+    // A guest player's connection number: only that login may resume the game (anyone may
+    // take a guest's name later); 0 for a registered player.
+    int red_login = 0, black_login = 0;
     std::vector<Session *> observers;
     int minutes = kDefaultMinutes, increment = 0;
     long long red_ms = 0, black_ms = 0; // time left; the side to move's counts from turn_start
@@ -55,9 +60,10 @@ struct MatchOffer {
 
 // Every game and offer of the server.
 struct GameTable {
-    std::array<std::unique_ptr<Game>, kMaxGames + 1> games; // by number; element 0 unused
-    int last_number = 0;                                    // the number given last
-    unsigned long long end_count = 0;                       // games ended so far
+    std::vector<std::unique_ptr<Game>> games; // by number; element 0 unused
+    int max_games = kClientGames;             // the highest number
+    int last_number = 0;                      // the number given last
+    unsigned long long end_count = 0;         // games ended so far
     std::vector<MatchOffer> offers;
 };
 
@@ -99,8 +105,11 @@ void EventList(const Game &g, Lines &lines);
 // Sends the lines to the game's players and observers: within the answer for the one whose
 // command made them, as lines followed by the prompt for the others.
 void Broadcast(Game &g, const Lines &lines, const Session *actor, std::string &answer);
-// Queues lines for a user waiting at the prompt, then the prompt.
-void DeliverLines(Session &s, const Lines &lines);
+// Queues lines for a user waiting at the prompt, then the prompt; from is the user whose
+// message they are (an offer, a request), none for the lines of a game.
+void DeliverLines(Session &s, const Lines &lines, const Session *from = nullptr);
+// True when the player s may resume the adjourned game in the side's seat (1 red, 0 black).
+bool Resumes(const Game &g, int side, const Session &s);
 
 // Makes the move for the side to move when it is legal and appends its event line.
 bool PlayMove(Game &g, uint8_t from, uint8_t to, Clock::time_point now, Lines &lines);

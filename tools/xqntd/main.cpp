@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: xqntd [--port N] [--bind ADDRESS] [--users FILE] [--idle-exit SECONDS]\n"
+    "Usage: xqntd [--port N] [--bind ADDRESS] [--users FILE] [--idle-exit SECONDS] [LIMITS]\n"
     "       xqntd [--users FILE] --add-user NAME\n"
     "       xqntd [--users FILE] --remove-user NAME\n"
     "\n"
@@ -30,6 +30,19 @@ const char kUsage[] =
     "                    is read from the environment variable XQNTD_PASSWORD when it is set,\n"
     "                    otherwise from standard input (asked twice, unseen, on a terminal)\n"
     "  --remove-user NAME  remove NAME from the users file and exit\n"
+    "LIMITS:\n"
+    "  --max-connections N  connections served at once (default 1000); more are turned away\n"
+    "  --max-per-address N  connections from one address at once (default 16)\n"
+    "  --login-timeout SECONDS  time a connection has to log in (default 60)\n"
+    "  --guess-delay SECONDS  after 3 wrong passwords in a row for a name or from an address,\n"
+    "                    the next one is checked SECONDS after the last (default 1), the wait\n"
+    "                    doubling with each further one up to 60 times SECONDS\n"
+    "  --message-wait SECONDS  a user whose messages (tells, shouts, offers) another user\n"
+    "                    has not read yet waits up to SECONDS (default 10) before the next\n"
+    "                    one is refused\n"
+    "  --max-games N     the highest game number, 127 to 999 (default 127, the highest the\n"
+    "                    client follows; numbers above 127 are given only when 1 to 127 are\n"
+    "                    all in play)\n"
     "The server announces \"xqntd: listening on ADDRESS:PORT\" on standard output and logs to\n"
     "standard error. SIGTERM, SIGINT or SIGHUP stops it.\n";
 
@@ -106,6 +119,24 @@ int AddUser(const std::string &path, const std::string &name) {
     return 0;
 }
 
+// A whole decimal number from low to high.
+bool ReadWhole(const std::string &v, long low, long high, int &value) {
+    char *end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || n < low || n > high) return false;
+    value = int(n);
+    return true;
+}
+
+// A time in seconds above 0 and at most a million.
+bool ReadSeconds(const std::string &v, double &seconds) {
+    char *end = nullptr;
+    double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end || !(d > 0) || d > 1e6) return false;
+    seconds = d;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -118,22 +149,33 @@ int main(int argc, char **argv) {
             return 0;
         }
         bool known = a == "--port" || a == "--bind" || a == "--users" || a == "--add-user" ||
-                     a == "--remove-user" || a == "--idle-exit";
+                     a == "--remove-user" || a == "--idle-exit" || a == "--max-connections" ||
+                     a == "--max-per-address" || a == "--login-timeout" || a == "--guess-delay" ||
+                     a == "--message-wait" || a == "--max-games";
         if (!known) return UsageError("unknown argument " + a);
         if (i + 1 >= argc) return UsageError(a + " needs a value");
         std::string v = argv[++i];
         if (a == "--port") {
-            char *end = nullptr;
-            long port = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || port < 0 || port > 65535)
-                return UsageError("invalid port " + v);
-            options.port = int(port);
+            if (!ReadWhole(v, 0, 65535, options.port)) return UsageError("invalid port " + v);
+        } else if (a == "--max-connections") {
+            if (!ReadWhole(v, 1, 100000, options.max_connections))
+                return UsageError("invalid number of connections " + v);
+        } else if (a == "--max-per-address") {
+            if (!ReadWhole(v, 1, 100000, options.max_per_address))
+                return UsageError("invalid number of connections " + v);
+        } else if (a == "--max-games") {
+            if (!ReadWhole(v, 127, 999, options.max_games))
+                return UsageError("invalid highest game number " + v);
         } else if (a == "--idle-exit") {
-            char *end = nullptr;
-            double seconds = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !(seconds > 0) || seconds > 1e6)
-                return UsageError("invalid idle time " + v);
-            options.idle_exit = seconds;
+            if (!ReadSeconds(v, options.idle_exit)) return UsageError("invalid idle time " + v);
+        } else if (a == "--login-timeout") {
+            if (!ReadSeconds(v, options.login_timeout))
+                return UsageError("invalid login time-out " + v);
+        } else if (a == "--guess-delay") {
+            if (!ReadSeconds(v, options.guess_delay)) return UsageError("invalid delay " + v);
+        } else if (a == "--message-wait") {
+            if (!ReadSeconds(v, options.message_wait))
+                return UsageError("invalid waiting time " + v);
         } else if (a == "--bind") {
             options.bind_address = v;
         } else if (a == "--users") {

@@ -2,8 +2,10 @@
 #include "session.h"
 
 #include "log.h"
+#include "password_checks.h"
 #include "users.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -119,9 +121,69 @@ void HandleName(Server &server, Session &s, std::string_view text) {
     CompleteLogin(server, s);
 }
 
+std::string LowerName(std::string_view name) {
+    std::string l(name);
+    for (char &c : l)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return l;
+}
+
+Clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Failed passwords that cost no wait, the longest wait (in guess delays), and the time after
+// which a series of failures is forgotten.
+constexpr int kFreeFailures = 3, kMaxDelays = 60;
+constexpr auto kForgetFailures = std::chrono::minutes(10);
+
+// When the next password of the series may be checked.
+Clock::time_point NextTry(const Server &server, Guesses &g, Clock::time_point now) {
+    if (g.failures && now - g.last >= kForgetFailures) g.failures = 0;
+    if (g.failures < kFreeFailures) return now;
+    double delays = 1;
+    for (int k = kFreeFailures; k < g.failures && delays < kMaxDelays; k++) delays *= 2;
+    return g.last + Seconds(server.options.guess_delay * std::min<double>(delays, kMaxDelays));
+}
+
+// Drops the series that have been forgotten, once there are many.
+void ForgetOldGuesses(std::unordered_map<std::string, Guesses> &guesses, Clock::time_point now) {
+    if (guesses.size() < 4096) return;
+    std::erase_if(guesses, [&](const auto &entry) {
+        return !entry.second.checking && now - entry.second.last >= kForgetFailures;
+    });
+}
+
+// The password held for s goes to the checks' thread once no other password of its name or
+// its address is being checked and the wait after their failures is over; the time of that
+// end is folded into next.
+void TryCheck(Server &server, Session &s, Clock::time_point now, Clock::time_point &next) {
+    Guesses &by_name = server.guesses_by_name[LowerName(s.name)];
+    Guesses &by_address = server.guesses_by_address[s.address];
+    if (by_name.checking || by_address.checking) return; // woken by that check's end
+    Clock::time_point at =
+        std::max(NextTry(server, by_name, now), NextTry(server, by_address, now));
+    if (at > now) {
+        next = std::min(next, at);
+        return;
+    }
+    by_name.checking = by_address.checking = true;
+    server.checks->Submit(s.number, s.held_line, s.hash);
+    server.checking[s.number] = {LowerName(s.name), s.address};
+    explicit_bzero(s.held_line.data(), s.held_line.size());
+    s.held_line.clear();
+    s.hold = Hold::Checking;
+}
+
 void HandlePassword(Server &server, Session &s, std::string &password) {
-    bool right = CheckPassword(password, s.hash);
-    explicit_bzero(password.data(), password.size());
+    s.held_line.swap(password);
+    s.hold = Hold::Password;
+    Clock::time_point next = Clock::time_point::max();
+    TryCheck(server, s, Clock::now(), next);
+}
+
+// The answer to a checked password.
+void PasswordChecked(Server &server, Session &s, bool right) {
     if (right) {
         EndEcho(s);
         CompleteLogin(server, s);
@@ -142,12 +204,25 @@ void HandlePassword(Server &server, Session &s, std::string &password) {
         AskPassword(s); // the second try
 }
 
+// Handles the input that came while the connection was held.
+void ResumeInput(Server &server, Session &s) {
+    std::string rest;
+    rest.swap(s.held_input);
+    ReceiveBytes(server, s, reinterpret_cast<const unsigned char *>(rest.data()), rest.size());
+    explicit_bzero(rest.data(), rest.size()); // it may have held a password
+}
+
 // Answers the peer's option requests during the login: the server does none of the options
 // (it sets ECHO itself while the password is asked), and it accepts the terminal type it
 // asked for. Each option is answered once, so no negotiation loops.
 void HandleNegotiation(Session &s, uint8_t command, uint8_t option) {
-    Log("#%d telnet: peer sent %s %s (%d)", s.number, TelnetCommandName(command),
-        TelnetOptionName(option), option);
+    // Each negotiation is logged once for the connection: a peer repeating it floods nothing.
+    size_t seen = size_t(command - kWill) * 256 + option;
+    if (!s.logged[seen]) {
+        s.logged[seen] = true;
+        Log("#%d telnet: peer sent %s %s (%d)", s.number, TelnetCommandName(command),
+            TelnetOptionName(option), option);
+    }
     if (s.step != Step::Name && s.step != Step::Password) return; // after the login: text only
     if (command == kDo) {
         if (option == kOptEcho && s.will_echo) return; // agrees to the hidden echo
@@ -179,7 +254,8 @@ void HandleLine(Server &server, Session &s) {
 
 } // namespace
 
-void StartSession(Server &, Session &s) {
+void StartSession(Server &server, Session &s) {
+    s.login_by = Clock::now() + Seconds(server.options.login_timeout);
     Send(s, kBanner);
     Send(s, kDoTerminalType);
     Send(s, "\r\n");
@@ -188,6 +264,10 @@ void StartSession(Server &, Session &s) {
 
 void ReceiveBytes(Server &server, Session &s, const unsigned char *data, size_t size) {
     for (size_t i = 0; i < size && !s.dead && s.step != Step::Closing; i++) {
+        if (s.hold != Hold::None) { // the rest waits until the held line has run
+            s.held_input.append(reinterpret_cast<const char *>(data + i), size - i);
+            return;
+        }
         TelnetEvent ev = FeedTelnet(s.telnet, data[i]);
         switch (ev.kind) {
         case TelnetEvent::None: break;
@@ -211,7 +291,9 @@ void ReceiveBytes(Server &server, Session &s, const unsigned char *data, size_t 
 
 void Send(Session &s, std::string_view text) {
     if (s.dead || s.write_shut) return;
-    if (s.out.size() + text.size() > kMaxPending) {
+    // The user's own output: the rest (a message begun counts whole until it has gone).
+    size_t own = s.out.size() > s.from_others ? s.out.size() - s.from_others : 0;
+    if (own + text.size() > kMaxPending) {
         Log("#%d more than %zu bytes unread, dropped", s.number, kMaxPending);
         s.dead = true;
         return;
@@ -219,13 +301,133 @@ void Send(Session &s, std::string_view text) {
     s.out.append(text);
 }
 
-void Deliver(Session &s, std::string_view line) {
+void SendFrom(Session &s, const Session *from, std::string_view text) {
+    if (!from || from == &s) {
+        Send(s, text);
+        return;
+    }
+    if (s.dead || s.write_shut) return;
+    s.out.append(text);
+    s.queued.push_back({s.sent + s.out.size(), from->number, text.size()});
+    s.from_others += text.size();
+    s.from_sender[from->number] += text.size();
+}
+
+void Sent(Session &s, size_t bytes) {
+    s.sent += bytes;
+    while (!s.queued.empty() && s.queued.front().end <= s.sent) {
+        const Queued &q = s.queued.front();
+        s.from_others -= q.size;
+        auto at = s.from_sender.find(q.from);
+        if (at != s.from_sender.end() && (at->second -= q.size) == 0) s.from_sender.erase(at);
+        s.queued.pop_front();
+    }
+}
+
+void Deliver(Session &s, std::string_view line, const Session *from) {
     if (s.step != Step::Ready) return;
     std::string text = "\r\n";
     text.append(line);
     text.append("\r\n");
     text.append(kPrompt);
-    Send(s, text);
+    SendFrom(s, from, text);
+}
+
+Room RoomFor(const Server &server, const Session &from, const Session &to, Clock::time_point now) {
+    if (&from == &to) return Room::Yes;
+    auto at = to.from_sender.find(from.number);
+    size_t mine = at == to.from_sender.end() ? 0 : at->second;
+    if (mine < kMaxFromOne && to.from_others < kMaxFromOthers) return Room::Yes;
+    if (from.held_since == Clock::time_point{} ||
+        now - from.held_since < Seconds(server.options.message_wait))
+        return Room::Wait;
+    return Room::No;
+}
+
+void HoldCommand(Session &s, Clock::time_point now) {
+    if (s.held_since == Clock::time_point{}) s.held_since = now;
+    s.hold = Hold::Message;
+}
+
+bool MayMessage(const Server &server, Session &from, const Session &to, std::string_view word,
+                std::string_view what, std::string &answer) {
+    Clock::time_point now = Clock::now();
+    Room room = RoomFor(server, from, to, now);
+    if (room == Room::Wait) HoldCommand(from, now);
+    if (room == Room::No)
+        answer.append(word)
+            .append(": ")
+            .append(to.name)
+            .append(" has not read your messages yet: ")
+            .append(what)
+            .append("\r\n");
+    return room == Room::Yes;
+}
+
+void ServeHeld(Server &server, Clock::time_point now, Clock::time_point &next) {
+    for (auto &p : server.sessions) {
+        Session &s = *p;
+        if (s.hold == Hold::None || s.dead || s.step == Step::Closing) continue;
+        if (s.hold == Hold::Password) {
+            TryCheck(server, s, now, next);
+        } else if (s.hold == Hold::Message) {
+            s.hold = Hold::None;
+            std::string line;
+            line.swap(s.held_line);
+            RunCommand(server, s, line);
+            if (s.hold == Hold::Message)
+                next = std::min(next, s.held_since + Seconds(server.options.message_wait));
+        }
+        if (s.hold == Hold::None && !s.held_input.empty()) ResumeInput(server, s);
+    }
+    ForgetOldGuesses(server.guesses_by_name, now);
+    ForgetOldGuesses(server.guesses_by_address, now);
+}
+
+void TakeChecks(Server &server) {
+    if (!server.checks) return;
+    for (const PasswordChecks::Result &r : server.checks->Take()) {
+        auto at = server.checking.find(r.session);
+        if (at == server.checking.end()) continue;
+        Clock::time_point now = Clock::now();
+        Guesses &by_name = server.guesses_by_name[at->second.first];
+        Guesses &by_address = server.guesses_by_address[at->second.second];
+        by_name.checking = by_address.checking = false;
+        if (r.right) {
+            server.guesses_by_name.erase(at->second.first); // the name's series ends
+        } else {
+            for (Guesses *g : {&by_name, &by_address}) {
+                g->failures++;
+                g->last = now;
+            }
+        }
+        server.checking.erase(at);
+        for (auto &p : server.sessions) {
+            Session &s = *p;
+            if (s.number != r.session) continue;
+            if (s.hold != Hold::Checking || s.dead || s.step != Step::Password) break;
+            s.hold = Hold::None;
+            PasswordChecked(server, s, r.right);
+            if (s.hold == Hold::None && !s.held_input.empty()) ResumeInput(server, s);
+            break;
+        }
+    }
+}
+
+void LoginTimeouts(Server &server, Clock::time_point now, Clock::time_point &next) {
+    for (auto &p : server.sessions) {
+        Session &s = *p;
+        if (s.dead || (s.step != Step::Name && s.step != Step::Password)) continue;
+        if (s.hold != Hold::None) continue; // the server's own wait does not count
+        if (now < s.login_by) {
+            next = std::min(next, s.login_by);
+            continue;
+        }
+        Log("#%d not logged in within %g seconds, closed", s.number, server.options.login_timeout);
+        if (s.will_echo) Send(s, kWontEcho);
+        s.will_echo = false;
+        CloseSession(s, "\r\nLogin timed out.\r\n");
+    }
 }
 
 void CloseSession(Session &s, std::string_view farewell) {

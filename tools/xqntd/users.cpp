@@ -91,9 +91,9 @@ bool WriteLines(const std::string &path, const std::vector<std::string> &lines,
     return true;
 }
 
-// libcrypt's work area (32 KiB), made once.
+// libcrypt's work area (32 KiB), one for each thread that hashes.
 struct crypt_data *CryptArea() {
-    static auto area = std::make_unique<struct crypt_data>();
+    thread_local auto area = std::make_unique<struct crypt_data>();
     return area.get();
 }
 
