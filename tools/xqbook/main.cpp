@@ -82,7 +82,6 @@ const char kUsage[] =
     "                            Z-Aduv.d01 (...), its sound part goes on\n"
     "  compact Z-Aduv            takes out the records no line reaches (a merge stopped half\n"
     "                            way leaves them; the next merge takes them out too)\n"
-    "                            move, score, remark, records under it, on/off\n"
     "  analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]\n"
     "                            every position of the game's main line (or of each game of\n"
     "                            the book) searched by the engine of engine.cfg: each move gets\n"
