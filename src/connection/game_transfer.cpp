@@ -330,6 +330,14 @@ void SendGame() {
         return;
     }
     if (!SaveSystemGame(gp, kSaveTransfer)) return;
+    // The file just written is held open from now on: another program of the working directory
+    // writing a game.tmp of its own meanwhile changes nothing of what is sent.
+    if (send_fp) Cclose(send_fp);
+    send_fp = std::fopen(kTransferFile, "rb");
+    auto give_up = [] {
+        if (send_fp) Cclose(send_fp);
+        send_fp = nullptr;
+    };
     // The question edits the input line: what the user was typing comes back afterwards.
     std::string typing(key_buf, kFieldLength);
     typing.erase(typing.find_last_not_of(' ') + 1);
@@ -337,13 +345,17 @@ void SendGame() {
     char name[sizeof to_player] = "";
     const int answered = WaitString(1, 315, "Please input the player name:", name, 16);
     ChangeInputString(typing.c_str());
-    if (!answered) return;
+    if (!answered) {
+        give_up();
+        return;
+    }
     // One word: the recipient of a tell (a blank would make the rest part of the message).
     const char *start = name;
     while (*start == ' ') start++;
     const size_t len = std::strcspn(start, " ");
     if (len == 0 || start[len] != 0 || std::strpbrk(start, "\x01\t\r\n")) {
         ArgHis(12, "Not a player name: %s", name);
+        give_up();
         return;
     }
     CopyName(to_player, start);
@@ -359,6 +371,8 @@ void SendRecord() {
     if (!send_fp) {
         if (send_no != 1) return;
         send_fp = RWopen(kTransferFile);
+    }
+    if (send_no == 1) {
         file_length = Clength(send_fp);
         bytes_read = paced = 0;
     }

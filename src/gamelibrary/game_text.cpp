@@ -188,7 +188,10 @@ int CheckMirror(GAME *gp) {
 int SaveSystemGame(GAME *gp, int save_now) {
     std::string why;
     if (save_now == kSaveTransfer) {
-        if (!WriteWhole(kTransferFile, "write.tmp", GameText(gp, 1, nullptr), &why)) {
+        // Written first under a name of this program's own: two programs of one working
+        // directory never write into one file.
+        const std::string temp = "write.tmp." + std::to_string(plat::ProcessId());
+        if (!WriteWhole(kTransferFile, temp, GameText(gp, 1, nullptr), &why)) {
             LibraryMessage(why.c_str());
             return 0;
         }

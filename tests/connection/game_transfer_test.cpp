@@ -186,6 +186,31 @@ TEST_F(Transfer, AGameIsSentOneLineOfItsFileAfterEachPrompt) {
     EXPECT_EQ(Line(0), "The game was sent to bob.");
 }
 
+// Another program of the same working directory writing its own game.tmp while this one asks
+// for the recipient: what goes out is still this program's game.
+void OtherProgramsTransferFile() {
+    WriteFile("game.tmp", "HGAME\r\nHSUBJECT another program's game\r\nHSTART\r\n");
+}
+
+TEST_F(Transfer, AnotherProgramsTransferFileChangesNothingSent) {
+    SomeGame();
+    auto kept = network_f;
+    network_f = OtherProgramsTransferFile;
+    ASSERT_EQ(Events("wait 1\ntype bob\nenter\n"), "");
+    SendGame();
+    network_f = kept;
+    SetXY(480, 200);
+    std::string sent;
+    for (int i = 0; i < 40 && send_no; i++) {
+        sent += NextRecord();
+        SendRecord();
+    }
+    sent += NextRecord();
+    EXPECT_EQ(sent.find("another program"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("a remark of the game"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\x01sendO"), std::string::npos) << sent;
+}
+
 TEST_F(Transfer, SendingIsRefusedWhereItCannotBe) {
     GAME *gp = SomeGame();
     gp->type = 0;
