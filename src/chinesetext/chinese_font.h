@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "shared/pubvar.h"
+
 extern FILE *SPC16;              // spcfont.15: Big5 symbols, 16 dots
 extern FILE *STD16;              // stdfont.15: Big5 characters, 16 dots
 extern FILE *STD24;              // stdfont.24: Big5 characters, 24 dots
@@ -12,7 +14,6 @@ extern FILE *PHONETIC_TAB;       // phonetic.tab: the phonetic index
 extern uint8_t font_buffer[300]; // glyph requests land here while font_2_buffer is set
 extern int font_2_buffer;        // non-zero: glyph requests fill font_buffer instead of drawing
 extern char x_is_0;              // set while a string starting at x 0 is drawn (opaque ASCII)
-extern int ET_POS;               // 0 without the resident Chinese system, 55 with it
 extern char input_mode[4];       // input modes; elements 2 and 3 set when phonetic.tab opened
 
 // Reads path.et and opens the font files (missing ones leave null handles); never fails.

@@ -10,8 +10,6 @@
 #include "platform/et_services.h"
 #include "platform/platform.h"
 
-int ET_POS = 0;
-
 void CheckET() {
     unsigned ax = 0x9100, bx = 0;
     plat::EtInstallCheck(ax, bx);

@@ -2,10 +2,10 @@
 #include <cstring>
 
 #include "chinesetext/chinese_font.h"
+#include "chinesetext/move_font.h"
 #include "devices/input.h"
 #include "platform/platform.h"
-#include "printsetup/printer_fonts.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 FILE *SPC16 = nullptr;
 FILE *STD16 = nullptr;

@@ -19,6 +19,9 @@ int offset_oh = 0;
 int last_line_has_data = 0;
 char no_echo_string = 0;
 
+// The checked file operations explain their failures in the history.
+static const bool history_wired = (history_message = InsertHistory, true);
+
 void AllocateHistory() {
     if (output_history) return;
     output_history = static_cast<SCREEN *>(std::calloc(kHistoryLines + 1, sizeof(SCREEN)));

@@ -7,6 +7,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/phonetic.h"
 #include "chinesetext/prompt.h"
+#include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
@@ -405,6 +406,16 @@ void InsertInputString(const char *s) {
     }
     RedrawField(key_buf, max_len, old_start, old_x, kText);
 }
+
+// A full-screen window shows the input line below it through this.
+static const bool input_line_wired = (
+    show_input_line =
+        [](const char *prompt, int color) {
+            ChangePrompt(prompt, color);
+            show_input_mode();
+            ShowET_StatusLine();
+        },
+    true);
 
 void ChangePrompt(const char *str, int color) {
     std::snprintf(prompt_mark, sizeof prompt_mark, "%s", str);

@@ -1,11 +1,15 @@
 // Drawing of mixed ASCII and Big5 text, glyph bitmaps on the screen and in memory.
 #include "chinesetext/chinese_font.h"
+#include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "platform/et_services.h"
 #include "shared/font_tables.h"
 
 char x_is_0 = 0;
+
+// The buttons draw their labels and the titles of windows with this text.
+static const bool button_text_wired = (draw_char = Draw8x16, draw_string = ShowString, true);
 
 void ShowString(int x, int y, const char *string, int color) {
     if (x == 0) x_is_0 = 1;

@@ -18,7 +18,6 @@
 
 ASCIIBUTTON command_but[kMaxCommandButtons];
 unsigned max_command = 1;
-char button_buf[221];
 
 namespace {
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "devices/buttons.h"
+#include "shared/pubvar.h"
 
 constexpr int kMaxCommandButtons = 10; // buttons of the command row, the quit button included
 
 extern ASCIIBUTTON command_but[kMaxCommandButtons]; // 0 the quit button, then XQNT.cmd's
 extern unsigned max_command;                        // buttons in use in command_but
-extern char button_buf[221]; // labels: the game buttons' at 0..19, XQNT.cmd's from 22 on
 
 // Makes element 0 of command_but the quit button and max_command 1 (the screen is built).
 void ResetCommandButtons();

@@ -12,12 +12,14 @@
 #include "chinesetext/prompt.h"
 #include "connection/command_buttons.h"
 #include "connection/game_lines.h"
-#include "connection/game_text_reader.h"
 #include "connection/game_transfer.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
 #include "devices/graph.h"
 #include "devices/input.h"
+#include "devices/memio.h"
+#include "gamelibrary/book_manager.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_buttons.h"
 #include "gamemodel/open_games.h"
@@ -28,6 +30,10 @@
 #include "shared/pubvar.h"
 
 int client_mode = 1;
+
+// The fatal stop ends in the exit routine, and the book manager redraws this screen.
+static const bool client_screen_wired =
+    (exit_routine = OverPrint, manager_restore_screen = RestoreScreen, true);
 
 ASCIIBUTTON setup_but = {100, 461, 155, 479, "Setup", 1, 0, 0x11, 0, Setup, 0, 7};
 ASCIIBUTTON load_game_but = {160, 461, 248, 479, "Load Game", 1, 0, 0x11, 0, LoadSaveGame, 0, 7};

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "connection/game_tracking.h"
+#include "shared/pubvar.h"
 
 extern char from_player[17]; // the sender of the message being handled
-extern unsigned send_no;     // 0, or the number of the next game record to send
 
 // The handler of the line group "sendfile:".
 void SendFile(char *s);

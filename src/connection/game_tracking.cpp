@@ -5,7 +5,7 @@
 // Every field of a server line is read with bounds: names into their fields, numbers within
 // a range; a line whose fields do not read is shown and changes nothing.
 #include "connection/game_tracking.h"
-#include "connection/game_text_reader.h"
+#include "gamelibrary/game_text_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +28,11 @@
 #include "shared/big5_cut.h"
 #include "shared/pubvar.h"
 #include "shared/text_words.h"
+
+// The open games let the tracking go of a record they release, and the board sends the user's
+// moves through it.
+static const bool tracking_wired =
+    (game_record_freed = GameRecordFreed, send_user_move = SendUserMove, true);
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
 #include "connection/game_lines.h"
-#include "connection/game_text_reader.h"
 #include "connection/line_reader.h"
 #include "connection/main_loop.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
@@ -31,13 +31,15 @@
 #include "shared/pubvar.h"
 
 char from_player[17];
-unsigned send_no = 0;
 FILE *send_fp = nullptr;
 char to_player[17];
 unsigned receive_no = 0;
 GAME *receive_gp = nullptr;
 int receive_read_game = -1;
 char receive_from[17];
+
+// The boards' "Send" and "Stop" buttons send their game to another user.
+static const bool send_wired = (send_game_f = SendGame, true);
 
 namespace {
 

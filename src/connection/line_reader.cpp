@@ -27,7 +27,6 @@ char *head_ptr = head_buf;
 int head_ndx = -1;
 int begin_pos = 0;
 int xqnt_ready = 0;
-int read_game = -1;
 void (*game_func)(char *line) = nullptr;
 int last_line_len = 0;
 

@@ -2,6 +2,8 @@
 // client does with each line.
 #pragma once
 
+#include "shared/pubvar.h"
+
 constexpr int kReadSize = 512; // bytes read from the connection at a time
 constexpr int kHeadMax = 1029; // characters kept of one line; the rest of a longer line is cut
 
@@ -11,7 +13,6 @@ extern char *head_ptr;      // write position in head_buf
 extern int head_ndx;        // characters in head_buf; -1: no line in progress
 extern int begin_pos;       // class of the current line (see GetLine)
 extern int xqnt_ready;      // -1 from a server prompt until the next non-empty line, else 0
-extern int read_game;       // -1: no line group open; else lines handed to game_func so far
 extern void (*game_func)(char *line); // handler of the open line group, or null
 extern int last_line_len;             // length of the incomplete line last shown before the login
 

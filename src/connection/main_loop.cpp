@@ -30,9 +30,11 @@
 #include "gamemodel/user_play.h"
 #include "shared/pubvar.h"
 
-int area = -1;
 int (*net_send_f)(const char *text, unsigned len) = nullptr;
 void (*net_close_f)() = nullptr;
+
+// The open games send their commands (observe, adjourn) through the command entry.
+static const bool command_wired = (send_command = SendCmd, true);
 
 namespace {
 

@@ -2,7 +2,7 @@
 // redrawing the input line and listing the hot keys.
 #pragma once
 
-extern int area; // where the last mouse event was: 3 left board, 2 right, 10 buttons, -1
+#include "shared/pubvar.h"
 
 constexpr unsigned kTabKey = 0x0F09;   // the Tab key's code
 constexpr unsigned kCtrlCKey = 0x2E03; // Ctrl-C

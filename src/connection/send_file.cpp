@@ -8,20 +8,19 @@
 
 #include "chinesetext/history.h"
 #include "connection/game_lines.h"
-#include "connection/game_text_reader.h"
 #include "connection/line_reader.h"
 #include "connection/server_move.h"
 #include "devices/memio.h"
 #include "gamelibrary/book_files.h"
 #include "gamelibrary/game_text.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/open_games.h"
 #include "shared/pubvar.h"
 #include "shared/text_words.h"
 
-GAME *global_gp = nullptr;
-GAME *text_record = nullptr;
-int text_refused = 0;
+// The game files are read through this interpreter.
+static const bool interpreter_wired = (game_text_line = SendFile, true);
 
 namespace {
 

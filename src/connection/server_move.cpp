@@ -122,13 +122,6 @@ constexpr Handicap kHandicaps[] = {{"KNIGHT", {82, -1}}, {"TWO-KNIGHTS", {82, 88
 
 } // namespace
 
-int SquareOfText(const char *text) {
-    int letter = (unsigned char)text[0], digit = (unsigned char)text[1];
-    if (letter >= 'a' && letter <= 'i') letter -= 'a' - 'A';
-    if (letter < 'A' || letter > 'I' || digit < '0' || digit > '9') return -1;
-    return (9 - (digit - '0')) * 9 + (letter - 'A');
-}
-
 int ReadServerMove(const char *text, MOVE *m) {
     if (!text) return 0;
     for (int i = 0; i < 5; i++)
@@ -195,9 +188,4 @@ int isnumber(const char *text) {
     for (; *text; text++)
         if (*text < '0' || *text > '9') return 0;
     return 1;
-}
-
-const char *SkipBlank(const char *text) {
-    while (*text == ' ' || *text == '\t') text++;
-    return text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gamemodel/game_record.h"
+#include "shared/text_words.h"
 
 // Applies one move in the server's square text ("H2-E2") to gp: a server move for the server's
 // live games (type 0 or 1), a new move otherwise; "undo" takes one back (at the server's
@@ -19,11 +20,6 @@ int XQNTMove(GAME *gp, const char *move, int beep = 1);
 int OddsKnight(char *line, GAME *gp, int redraw);
 // 1 when every character of text is a decimal digit (also for ""); 0 for none.
 int isnumber(const char *text);
-// The text after its leading blanks and tabs.
-const char *SkipBlank(const char *text);
-// Square number of a square text such as "H2" (letter 'A'..'I', either case, digit '0'..'9');
-// -1 when it is none.
-int SquareOfText(const char *text);
 // A move in the server's square text: the first letter upper case, the second either case,
 // nothing after it but a blank or the end; 1 and its squares in *m (pieces 0), else 0.
 int ReadServerMove(const char *text, MOVE *m);

@@ -4,19 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chinesetext/chinese_font.h"
-#include "chinesetext/phonetic.h"
-#include "chinesetext/prompt.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
+#include "shared/pubvar.h"
 
 ASCIIBUTTON *asc_button = nullptr;
 ASCIIBUTTON QUIT_BUT = {0, 0, 22, 22, "\x16", 1, 0, 0x111, 0, nullptr, 15, 3};
 long mouse_clock = 0;
 int mouse_clock_cnt = 5;
 int inc_dec = 0;
+void (*draw_char)(int, int, int) = nullptr;
+void (*draw_string)(int, int, const char *, int) = nullptr;
+void (*show_input_line)(const char *, int) = nullptr;
 
 namespace {
 int event_x = -1, event_y = -1; // pointer position at the last button event
@@ -64,6 +65,14 @@ void Line(int color, int x1, int y1, int x2, int y2) {
         LineY(x1, y1, x2, y2);
 }
 
+void Char(int no, int x, int y) {
+    if (draw_char) draw_char(no, x, y);
+}
+
+void String(int x, int y, const char *s, int color) {
+    if (draw_string) draw_string(x, y, s, color);
+}
+
 void Fill(int color, int x1, int y1, int x2, int y2) {
     setfillstyle(1, color);
     bar(x1, y1, x2, y2);
@@ -98,16 +107,16 @@ void DrawButton(const ASCIIBUTTON *b, int press) {
         int x = x1 + d + (x2 - x1 - 8) / 2 + 1;
         int y = y1 + d + (y2 - y1 - 16 * n) / 2 + 1;
         Setcolor(b->color);
-        for (int i = 0; i < n; i++, y += 16) Draw8x16(u[i], x, y);
+        for (int i = 0; i < n; i++, y += 16) Char(u[i], x, y);
     } else if (n == 1 && u[0] > ' ') {
         int x = x1 + d + (x2 - x1 - 8) / 2 + 1;
         int y = y1 + d + (y2 - y1 - 16) / 2 + 1;
         Setcolor(0);
-        Draw8x16(u[0], x + 1, y + 1);
+        Char(u[0], x + 1, y + 1);
         Setcolor(b->color);
-        Draw8x16(u[0], x, y);
+        Char(u[0], x, y);
     } else if (n > 0) {
-        ShowString(x1 + d + (x2 - x1 - 8 * n) / 2 + 1, y1 + d + (y2 - y1 - 16) / 2, s, b->color);
+        String(x1 + d + (x2 - x1 - 8 * n) / 2 + 1, y1 + d + (y2 - y1 - 16) / 2, s, b->color);
     }
 }
 
@@ -337,7 +346,7 @@ void DisplayWindow(int display_quit, int x1, int y1, int x2, int y2, const char 
     Fill(color, x1 + 6, y1 + 7, x2 - 7, y2 - 7);
     Fill(1, x1 + 6, y1 + 7, x2 - 7, y1 + 29);
     const int n = (int)std::strlen(s);
-    ShowString(x1 + 6 + (x2 - x1 - 13 - 8 * n) / 2, y1 + 10, s, 15);
+    String(x1 + 6 + (x2 - x1 - 13 - 8 * n) / 2, y1 + 10, s, 15);
     if (display_quit) {
         QUIT_BUT.x1 = x1 + 6;
         QUIT_BUT.y1 = y1 + 7;
@@ -355,9 +364,7 @@ void PreShow(const char *s, int c) {
     Fill(0, 0, 400, MaxX, MaxY);
     ShowMouse();
     DisplayWindow(1, 0, 0, MaxX, 400, s, c);
-    ChangePrompt("Input line:", 12);
-    show_input_mode();
-    ShowET_StatusLine();
+    if (show_input_line) show_input_line("Input line:", 12);
 }
 
 void ScrollUpDown(int x1, int y1, int x2, int y2, int gap, int dir) {

@@ -20,6 +20,13 @@ extern long mouse_clock;        // auto-repeat: tick of the last repeat, 0 when 
 extern int mouse_clock_cnt;     // auto-repeat: the current interval in ticks
 extern int inc_dec;             // step set by IncDec: +1, -1, 2 or 0
 
+// The text of labels and titles, drawn by the Chinese text layer (set by it at start-up).
+extern void (*draw_char)(int no, int x, int y);                     // one 8x16 glyph
+extern void (*draw_string)(int x, int y, const char *s, int color); // mixed ASCII and Big5
+// The input line below a full-screen window: its prompt, the input mode and the status strip
+// (set by the line editor at start-up).
+extern void (*show_input_line)(const char *prompt, int color);
+
 // Confines the pointer to the box of asc_button (nothing when none is held).
 void SetAsciiButtonRange();
 // Records the state press of a button and draws it (-1 track only, -2 released drawing).

@@ -7,7 +7,7 @@
 #include "devices/input.h"
 #include "devices/memio.h"
 #include "platform/platform.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 int MaxX = 639;
 int MaxY = 479;

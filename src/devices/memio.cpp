@@ -5,10 +5,11 @@
 #include <cstring>
 #include <set>
 
-#include "chinesetext/history.h"
-#include "connection/exit_routine.h"
 #include "devices/input.h"
 #include "platform/platform.h"
+
+void (*history_message)(const char *, int) = nullptr;
+void (*exit_routine)(const char *) = nullptr;
 
 namespace {
 // Streams opened through Copen and not yet closed, so that Over can close them all
@@ -16,6 +17,9 @@ namespace {
 std::set<FILE *> &OpenStreams() {
     static std::set<FILE *> streams;
     return streams;
+}
+void Message(const char *text, int color) {
+    if (history_message) history_message(text, color);
 }
 } // namespace
 
@@ -36,10 +40,12 @@ FILE *Copen(const char *path_name, const char *mode) {
         OpenStreams().insert(fp);
         return fp;
     }
-    ArgHis(12, "Can not open file %s.", path_name);
-    InsertHistory("1. Maybe it does not exit.", 12);
-    InsertHistory("2. Maybe  \"FILES=30\" or larger is not set in bootup file \\CONFIG.SYS", 12);
-    InsertHistory("Please check them and press any key to quit.", 15);
+    char line[1035];
+    std::snprintf(line, sizeof line, "Can not open file %s.", path_name);
+    Message(line, 12);
+    Message("1. Maybe it does not exit.", 12);
+    Message("2. Maybe  \"FILES=30\" or larger is not set in bootup file \\CONFIG.SYS", 12);
+    Message("Please check them and press any key to quit.", 15);
     Beep();
     while (GetInput() == 0) {
     }
@@ -104,5 +110,7 @@ void Over(const char *str) {
     OpenStreams().clear();
     MouseReset();
     plat::Caret(1);
-    OverPrint(str);
+    if (exit_routine) exit_routine(str);
+    std::printf("%s\n", str);
+    std::exit(0);
 }

@@ -22,8 +22,14 @@ void *Cfarmalloc(unsigned long size, unsigned long unit);
 void Cfarfree(void *block);
 // Checks the heap's consistency; stops with "(Far)Heap" on a corrupt heap.
 void Heap();
-// The fatal stop: closes every stream, resets the mouse, shows the cursor, then OverPrint.
+// The fatal stop: closes every stream, resets the mouse, shows the cursor, then the exit
+// routine (OverPrint); without one it prints str and ends with status 0.
 [[noreturn]] void Over(const char *str);
+
+// Adds a message line to the output window's history (set by the history at start-up).
+extern void (*history_message)(const char *text, int color);
+// The exit routine the fatal stop ends in; it does not return (set by the client screen).
+extern void (*exit_routine)(const char *message);
 
 // Largest byte count of one checked transfer plus one.
 constexpr unsigned kTransferLimit = 0xFFF0;

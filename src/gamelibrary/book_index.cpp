@@ -14,7 +14,7 @@
 #include "devices/memio.h"
 #include "gamelibrary/book_edit.h"
 #include "platform/platform.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 MY_FILE *book_name = nullptr;
 MY_FILE *game_name = nullptr;

@@ -10,8 +10,6 @@
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
-#include "connection/exit_routine.h"
-#include "connection/game_lines.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -24,8 +22,13 @@
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
-#include "printsetup/setup_record.h"
 #include "shared/font_tables.h"
+#include "shared/setup_data.h"
+
+void (*manager_restore_screen)(int) = nullptr;
+
+// The boards' "File" and "Load Game" buttons open the manager.
+static const bool manager_wired = (file_manager_f = FileManager, true);
 
 namespace {
 
@@ -498,7 +501,7 @@ void FileManager(GAME *save_gp, int save_now) {
     for (int h = 0; h < 2; h++)
         if (shown[h] && shown[h]->use) shown[h]->use = kept_use[h];
     GetScreenFlag();
-    RestoreScreen(1);
+    if (manager_restore_screen) manager_restore_screen(1);
     if (!not_saved.empty()) {
         InsertHistory(("The game was not saved: " + not_saved).c_str(), 12);
         Beep();

@@ -1,10 +1,15 @@
 // Interface of the book manager: the full-screen window of the books and of the games of a
-// book, with its commands (save, load, sort, delete, rename, translate). FileManager itself is
-// declared with the board buttons that open it (gamemodel/board_window.h).
+// book, with its commands (save, load, sort, delete, rename, translate).
 #pragma once
 
 #include "gamemodel/game_record.h"
 
+// Redraws the client screen when the manager closes (set by the client screen at start-up).
+extern void (*manager_restore_screen)(int all);
+
+// The book manager (the "File" and "Load Game" buttons): its window for save_gp, the game of the
+// board (none: only loading), until it is closed; save_now is handed to SaveSystemGame.
+void FileManager(GAME *save_gp, int save_now);
 // Draws the whole window for the current mode; gp: the game of the board, or none.
 void ShowMenu(GAME *gp);
 // Redraws list rows with choice highlighted: show_all 1 all rows, 0 the rows of the choice

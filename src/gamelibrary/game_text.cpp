@@ -7,21 +7,23 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/prompt.h"
-#include "connection/game_lines.h"
-#include "connection/game_text_reader.h"
-#include "connection/line_reader.h"
-#include "connection/server_move.h"
 #include "devices/input.h"
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamelibrary/imported_game.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/game_listing.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
+#include "shared/pubvar.h"
 #include "shared/text_words.h"
 
 const char *const kTransferFile = "game.tmp";
+GAME *global_gp = nullptr;
+GAME *text_record = nullptr;
+int text_refused = 0;
+void (*game_text_line)(char *) = nullptr;
 
 namespace {
 
@@ -334,7 +336,7 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
             continue;
         }
         if (!started && read_game > 0 && Begins(line, "DATE")) no_date = *SkipBlank(line + 4) == 0;
-        SendFile(line);
+        if (game_text_line) game_text_line(line);
         if (read_game == 0) seen_game = true;
         if (text_refused) break;
         if (!started && std::strncmp(line, "START", 5) == 0 && gp->use != 0) {

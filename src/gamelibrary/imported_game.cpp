@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "connection/game_text_reader.h"
 #include "gamelibrary/book_files.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamemodel/fen.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/notation.h"

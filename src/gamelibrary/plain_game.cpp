@@ -6,9 +6,8 @@
 
 #include <cstring>
 
-#include "connection/game_text_reader.h"
-#include "connection/server_move.h"
 #include "gamelibrary/book_files.h"
+#include "gamelibrary/game_text_reader.h"
 #include "gamelibrary/score_remarks.h"
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/board_tables.h"

@@ -12,7 +12,9 @@
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/stepping.h"
 #include "shared/font_tables.h"
 #include "shared/pubvar.h"
 
@@ -32,6 +34,11 @@ const REM_SCORE rem_score[kStdRemarks + 1] = {
     {"@*\xB9\xEF\xA7\xF0", 2},          // mutual attack
     {"NULL", kNoteNoScore},
 };
+
+// The move notation draws the standard remarks, the stepping reads them, and the boards' "Note"
+// buttons edit the remark of a position, through these.
+static const bool remarks_wired =
+    (show_std_note = ShowSTDNote, std_note_score = GetStdNoteScore, game_note_f = GameNote, true);
 
 namespace {
 

@@ -22,7 +22,10 @@
 #include "gamemodel/legal.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
+
+// The boards' "G-Save" buttons add their game to the opening book.
+static const bool gsave_wired = (gb_add_game_f = GBAddGame, true);
 
 namespace {
 

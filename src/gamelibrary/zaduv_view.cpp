@@ -17,6 +17,7 @@
 #include "gamelibrary/zaduv_file.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/stepping.h"
 
@@ -149,6 +150,11 @@ void SwitchBranch(GAME *gp, int new_branch) {
 }
 
 } // namespace
+
+// The game listing, the output window and the stepping reach the view through these.
+static const bool view_wired =
+    (load_gb = LoadGB, gb_to_here = GBToHere, write_zaduv_line = WriteZaduvLine,
+     show_zaduv_line = ShowZaduvLine, click_zaduv_line = ClickZaduvLine, true);
 
 const char *const kNotValuedNote = "Not valued";
 

@@ -1,13 +1,13 @@
 // The board itself: the cells and their lines, the pieces, the last-move mark, moves drawn.
 #include <cstring>
 
+#include "chinesetext/move_font.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/printer_fonts.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 namespace {
 

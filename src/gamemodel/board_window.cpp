@@ -15,13 +15,19 @@
 #include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 ASCIIBUTTON close_but[2], update_but[2], note_but[2], save_game_but[2], gsave_but[2],
     left_right_but[2], hide_but[2], switch_but[2], edit_but[2], print_but[2], send_but[2],
     header_but[2], list_but[2], next_but[2], game_scroll_but[2], game_bar_but[2], board_but[2];
 ASCIIBUTTON game_up_but[4], game_down_but[4];
 ASCIIBUTTON *game_board_but_ptr[2][kBoardButtons + 1];
+
+void (*game_note_f)() = nullptr;
+void (*print_game_f)() = nullptr;
+void (*send_game_f)() = nullptr;
+void (*file_manager_f)(GAME *, int) = nullptr;
+void (*gb_add_game_f)(GAME *) = nullptr;
 
 namespace {
 
@@ -71,6 +77,17 @@ ASCIIBUTTON Button(int x1, int y1, int x2, int y2, const char *s, int key, void 
 void Clock(char *out, size_t size, long t) {
     if (t < 0) t = 0;
     std::snprintf(out, size, "%02ld:%02ld", t / 60, t % 60);
+}
+
+// The buttons' actions that the layers above provide.
+void GameNote() {
+    if (game_note_f) game_note_f();
+}
+void PrintGame() {
+    if (print_game_f) print_game_f();
+}
+void SendGame() {
+    if (send_game_f) send_game_f();
 }
 
 } // namespace
@@ -253,7 +270,7 @@ void SwitchColor() {
 void LoadSaveGame() {
     int x = mouse_x, y = mouse_y;
     GetXY(&x, &y);
-    FileManager(y < 400 ? GameUnderPointer() : nullptr, 0);
+    if (file_manager_f) file_manager_f(y < 400 ? GameUnderPointer() : nullptr, 0);
 }
 
 int BoardEvent(int half) {
@@ -265,7 +282,7 @@ int BoardEvent(int half) {
         return (gp->send || gp->receive) && Inside(&send_but[h]) ? 1 : 0;
     }
     if (int r = Click(&gsave_but[h])) {
-        if (r == 1) GBAddGame(gp);
+        if (r == 1 && gb_add_game_f) gb_add_game_f(gp);
         return -1;
     }
     for (ASCIIBUTTON **b = game_board_but_ptr[h]; *b; b++)

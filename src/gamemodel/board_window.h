@@ -64,9 +64,9 @@ int BoardEvent(int half);
 // The screen cell (row j, column k) showing square s of gp (turned when gp's color is 0).
 void SquareCell(const GAME *gp, int s, int *j, int *k);
 
-// Actions of board buttons built by other units.
-void GameNote();                               // "Note": the remark of the position
-void PrintGame();                              // "Print": the game on the printer (printed_game)
-void SendGame();                               // "Send"/"Stop": the game to another user
-void FileManager(GAME *save_gp, int save_now); // the book manager
-void GBAddGame(GAME *gp);                      // "G-Save": the game into the opening book
+// Actions of board buttons built by the layers above (set by them at start-up).
+extern void (*game_note_f)();                          // "Note": the remark of the position
+extern void (*print_game_f)();                         // "Print": the game on the printer
+extern void (*send_game_f)();                          // "Send"/"Stop": the game to another user
+extern void (*file_manager_f)(GAME *gp, int save_now); // "File": the book manager
+extern void (*gb_add_game_f)(GAME *gp);                // "G-Save": the game into the opening book

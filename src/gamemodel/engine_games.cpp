@@ -23,7 +23,7 @@
 #include "gamemodel/user_play.h"
 #include "platform/netkit_socket.h"
 #include "platform/platform.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "connection/command_buttons.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"

@@ -10,12 +10,14 @@
 #include "chinesetext/output_window.h"
 #include "devices/graph.h"
 #include "devices/input.h"
-#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
 #include "gamemodel/open_games.h"
-#include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
+#include "shared/setup_data.h"
+
+void (*gb_to_here)(GAME *, int) = nullptr;
+void (*write_zaduv_line)(GAME *, int, int, int, int, int) = nullptr;
 
 namespace {
 
@@ -107,7 +109,7 @@ void ClickListingRow(int x, const SCREEN *line) {
             Beep();
             return;
         }
-        GBToHere(gp, e); // through the view's loader
+        if (gb_to_here) gb_to_here(gp, e); // through the view's loader
         return;
     }
     ToHere(gp, e);
@@ -177,10 +179,11 @@ void ListGame(GAME *gp, int header) {
                 met[d + 1] = 0;
                 new_line = true;
                 const int blanks = 2 * std::min(d - 1, 10);
-                if (gp->type == kBookGame) // the book line in place of the header
-                    WriteZaduvLine(gp, j, blanks, met[d], d, left ? 1 : 0);
-                else
+                if (gp->type == kBookGame) { // the book line in place of the header
+                    if (write_zaduv_line) write_zaduv_line(gp, j, blanks, met[d], d, left ? 1 : 0);
+                } else {
                     ArgHis(14, "%*s%s%d.%d", blanks, "", p, d, met[d]);
+                }
             }
         } else if (IsEnd(e)) {
             if (d == 0) break; // the game's outer end marker
@@ -226,6 +229,4 @@ void InitialListing() {
     // The pictures of standard remarks get their drawing from the library's remarks.
     show_listing_row = ShowListingRow;
     click_listing_row = ClickListingRow;
-    show_zaduv_line = ShowZaduvLine;
-    click_zaduv_line = ClickZaduvLine;
 }

@@ -6,6 +6,11 @@
 #include "chinesetext/history.h"
 #include "gamemodel/game_record.h"
 
+// Set by the opening book's view at start-up: going to entry here of the view (GBToHere), and
+// the Z-Aduv line of a variation's begin marker j written into the history (WriteZaduvLine).
+extern void (*gb_to_here)(GAME *gp, int here);
+extern void (*write_zaduv_line)(GAME *gp, int j, int indent, int branch, int deep, int to_right);
+
 // One listing row of up to four moves, stored in the text of a history line (len 10000).
 struct OUTPUT_ENTRY {
     GAME *gp;             // the game listed

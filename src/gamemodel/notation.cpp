@@ -2,9 +2,10 @@
 #include "gamemodel/notation.h"
 
 #include "chinesetext/chinese_font.h"
-#include "gamelibrary/score_remarks.h"
 #include "gamemodel/board_tables.h"
 #include "shared/font_tables.h"
+
+void (*show_std_note)(const char *, int, int, int) = nullptr;
 
 namespace {
 
@@ -67,6 +68,7 @@ void Font16Move(MOVE move, int x, int y, int colour, const char *note, int abc) 
     if (note) {
         // The standard remark below the move (its picture without the Chinese system).
         const unsigned char lead = (unsigned char)note[0];
-        ShowSTDNote(note - 2, x, y + 16, lead == 0xAC ? 12 : lead == 0xB6 ? 7 : 2);
+        if (show_std_note)
+            show_std_note(note - 2, x, y + 16, lead == 0xAC ? 12 : lead == 0xB6 ? 7 : 2);
     }
 }

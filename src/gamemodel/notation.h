@@ -3,6 +3,10 @@
 
 #include "gamemodel/game_record.h"
 
+// Draws a standard remark text at (x, y) in color (ShowSTDNote; set by the library's remarks at
+// start-up).
+extern void (*show_std_note)(const char *rem, int x, int y, int color);
+
 // Square text of a move ("H2-E2") into out (6 bytes).
 void MoveSquareText(MOVE move, char *out);
 // Chinese move text (three characters) into out (4 bytes); abc's high 4 bits: same-file mark.

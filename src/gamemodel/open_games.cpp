@@ -8,9 +8,6 @@
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
 #include "chinesetext/prompt.h"
-#include "connection/game_tracking.h"
-#include "connection/line_reader.h"
-#include "connection/main_loop.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -31,6 +28,8 @@ GAME *gb_game = nullptr;
 GAME *note_gp = nullptr;
 char show_game = 1;
 char game_date[61];
+void (*game_record_freed)(GAME *) = nullptr;
+void (*send_command)(const char *) = nullptr;
 
 namespace {
 
@@ -203,7 +202,7 @@ void AddGame(GAME *gp, int name_only) {
 
 void FreeGame(GAME *gp) {
     if (!gp) Over("GP NULL");
-    GameRecordFreed(gp); // the tracking of the server's games lets go of it
+    if (game_record_freed) game_record_freed(gp); // the tracking of the server's games lets go
     if (usermove_gp == gp && (user_pce != 0 || user_x0 != -1)) CancelUserPlay();
     if (gp->remark) {
         Cfarfree(gp->remark);
@@ -369,7 +368,7 @@ void CloseBoard() {
         std::snprintf(cmd, sizeof cmd, "%s %d", c->type == 0 ? "observe" : "adjourn", c->game);
         InsertHistory(cmd, 14);
         std::strcat(cmd, "\n");
-        SendCmd(cmd);
+        if (send_command) send_command(cmd);
         return;
     }
     if (c->change &&

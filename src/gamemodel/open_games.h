@@ -16,6 +16,11 @@ extern GAME *note_gp;         // the game whose remark is being typed, if any
 extern char show_game;        // 1 normally; 0 makes a newly created game stay undrawn
 extern char game_date[61];    // default date of new games ("%04d-%02d-%02d"), made on first use
 
+// Set by the connection at start-up: a record being released (nothing of the tracking of the
+// server's games may point at it any longer), and a command (ending in LF) sent to the server.
+extern void (*game_record_freed)(GAME *gp);
+extern void (*send_command)(const char *text);
+
 // Start-up: allocates the five records ("Out of memory\n" through Over when it fails), places
 // the board buttons and hooks the board halves into the output window.
 void AllocateGames();

@@ -13,7 +13,7 @@
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 namespace {
 

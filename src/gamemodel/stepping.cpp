@@ -10,8 +10,6 @@
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
-#include "gamelibrary/score_remarks.h"
-#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/game_listing.h"
@@ -20,6 +18,9 @@
 #include "platform/platform.h"
 
 MOVE mv;
+
+const char *(*std_note_score)(const GAME *, int, int *) = nullptr;
+void (*load_gb)(GAME *, int) = nullptr;
 
 namespace {
 
@@ -357,7 +358,8 @@ int ChooseBranch(GAME *gp) {
             int score;
             Font16Move(gp->entry[j].move, wx + 7 + kChoiceWidth * (n % kChoicesPerRow),
                        kChoiceTop + kChoiceRowGap * (n / kChoicesPerRow), 15,
-                       GetStdNoteScore(gp, j, &score), (uint8_t)gp->current_branch_abc[j]);
+                       std_note_score ? std_note_score(gp, j, &score) : nullptr,
+                       (uint8_t)gp->current_branch_abc[j]);
         }
         if (gp->type == kBookGame && (gp->current_branch_abc[g] & kBookMark)) marked = n;
         begin[n++] = g;
@@ -406,7 +408,7 @@ int ChooseBranch(GAME *gp) {
                 l = pick + 1;
             }
             gp->use = use;
-            LoadGB(gp, l);
+            if (load_gb) load_gb(gp, l);
         }
     }
     no_echo_string = echo;
@@ -459,7 +461,7 @@ void ForwardBackward() {
             if (r) {
                 if (gp->type == kBookGame) {
                     Branch(gp, 0);
-                    LoadGB(gp, r);
+                    if (load_gb) load_gb(gp, r);
                     return;
                 }
                 t = gp->hand_no + 1;
@@ -480,7 +482,7 @@ void ForwardBackward() {
             if (r) {
                 if (gp->type == kBookGame) {
                     Branch(gp, 0);
-                    LoadGB(gp, r);
+                    if (load_gb) load_gb(gp, r);
                     return;
                 }
             } else {

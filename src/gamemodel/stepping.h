@@ -6,6 +6,11 @@
 
 extern MOVE mv; // the move being applied or taken back
 
+// Set by the game library at start-up: the standard remark of the move at entry where
+// (GetStdNoteScore), and the opening book's view expanded from gp's position (LoadGB).
+extern const char *(*std_note_score)(const GAME *gp, int where, int *score);
+extern void (*load_gb)(GAME *gp, int new_branch);
+
 // Applies one move at the cursor: mode -1 replays the next entry, 0 the user's new move,
 // 1 a move from the server.
 void ForwardMove(GAME *gp, MOVE move, int mode);

@@ -10,8 +10,6 @@
 
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
-#include "connection/game_tracking.h"
-#include "connection/main_loop.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -22,7 +20,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
-#include "printsetup/setup_record.h"
+#include "shared/setup_data.h"
 
 int user_pce = 0;
 int user_x0 = -1, user_y0 = -1;
@@ -31,6 +29,7 @@ int x_old = 0, y_old = 0;
 GAME *usermove_gp = nullptr;
 char edit_game = 0;
 uint8_t *temp_image = nullptr;
+void (*send_user_move)(GAME *, MOVE) = nullptr;
 
 namespace {
 
@@ -194,7 +193,7 @@ void Float(int x, int y) {
 // Sends the user's move in a game played on the server: shown at once, counted as the server's
 // move when the server's own line for it comes.
 void SendMove(GAME *gp, const MOVE &m) {
-    SendUserMove(gp, m);
+    if (send_user_move) send_user_move(gp, m);
 }
 
 // The drop on square s (90: the piece is taken off the board in the editor).

@@ -12,6 +12,8 @@ extern int x_old, y_old;    // top-left corner of the cell the piece came from
 extern GAME *usermove_gp;   // the game being played on
 extern char edit_game;      // 0 play, 1 position editor active, 2 piece from the editor's palette
 extern uint8_t *temp_image; // the screen under the floating piece (made once at start-up)
+// The user's move on a game played on the server, sent to it (set by the connection at start-up).
+extern void (*send_user_move)(GAME *gp, MOVE move);
 
 // Start-up: the buffer of the screen under the floating piece.
 void AllocateUserPlay();

@@ -23,6 +23,9 @@
 #include "printsetup/setup_record.h"
 #include "shared/font_tables.h"
 
+// The boards' "Print" buttons print their game.
+static const bool print_wired = (print_game_f = PrintGame, true);
+
 namespace {
 
 constexpr long kFont24Size = 13450;  // bytes of font.24

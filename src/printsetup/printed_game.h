@@ -6,9 +6,9 @@
 
 #include "gamemodel/game_record.h"
 
-// Action of the boards' "Print" buttons (declared with the board buttons): the game of the
-// board under the pointer, after the printer dialog.
-// void PrintGame();
+// Action of the boards' "Print" buttons: the game of the board under the pointer, after the
+// printer dialog.
+void PrintGame();
 
 // Whether font.24 (and board40.40 when the picture is printed) can serve a job; refuses it
 // with a message otherwise.

@@ -11,6 +11,7 @@
 #include "common/client_programs.h"
 #include "common/event_script.h"
 #include "connection/server_move.h"
+#include "gamelibrary/book_manager.h"
 #include "gamelibrary/support_library.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"

@@ -1,0 +1,38 @@
+# Fails when a file of src/ includes a header of a folder above its own. The folders from the
+# bottom up; each may include only itself and the folders before it (docs/layers.md).
+#   cmake -DSRC=path/to/src -P layers.cmake
+set(layers platform shared devices chinesetext gamemodel gamelibrary printsetup connection)
+
+if(NOT SRC)
+    message(FATAL_ERROR "usage: cmake -DSRC=path/to/src -P layers.cmake")
+endif()
+
+set(faults "")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
+foreach(folder ${folders})
+    if(NOT IS_DIRECTORY ${SRC}/${folder})
+        continue()
+    endif()
+    list(FIND layers ${folder} rank)
+    if(rank LESS 0)
+        string(APPEND faults "  src/${folder} has no place in the order of the layers\n")
+        continue()
+    endif()
+    file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
+    foreach(f ${files})
+        file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([a-z_]+)/.*" "\\1" to "${line}")
+            list(FIND layers ${to} to_rank)
+            if(to_rank GREATER rank)
+                string(STRIP "${line}" line)
+                string(APPEND faults "  src/${f}: ${line} (${folder} is below ${to})\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(faults)
+    message(FATAL_ERROR "Includes that run up the layers:\n${faults}")
+endif()
+message(STATUS "Every include of src/ runs down the layers.")
