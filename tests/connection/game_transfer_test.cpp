@@ -186,10 +186,12 @@ TEST_F(Transfer, AGameIsSentOneLineOfItsFileAfterEachPrompt) {
     EXPECT_EQ(Line(0), "The game was sent to bob.");
 }
 
-// Another program of the same working directory writing its own game.tmp while this one asks
-// for the recipient: what goes out is still this program's game.
+// Another program of the same working directory writing its own game.tmp (as the client does:
+// a file of its own renamed over it) while this one asks for the recipient: what goes out is
+// still this program's game.
 void OtherProgramsTransferFile() {
-    WriteFile("game.tmp", "HGAME\r\nHSUBJECT another program's game\r\nHSTART\r\n");
+    WriteFile("write.tmp.other", "HGAME\r\nHSUBJECT another program's game\r\nHSTART\r\n");
+    std::rename("write.tmp.other", "game.tmp");
 }
 
 TEST_F(Transfer, AnotherProgramsTransferFileChangesNothingSent) {
