@@ -1,7 +1,9 @@
 // The local server under a club's load: 1000 users logged in and idle, and 200 games played
 // at 10 moves a second each by 400 more users, all on loopback connections to a real xqntd.
 // Prints whether every move reached the opponent in order, how long deliveries took, how long
-// an idle user's "who" took meanwhile, and the server's CPU time and memory.
+// an idle user's "who" took meanwhile, and the server's CPU time and memory. Then 99 more
+// connections guess a registered user's password for a while: how many guesses the server
+// checked, and how long "who" took meanwhile.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -30,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdleUsers = 1000, kGames = 200;
 constexpr double kMovesPerSecond = 10; // in each game, both sides together
 constexpr double kPlaySeconds = 20;
+constexpr int kGuessers = 99;
+constexpr double kGuessSeconds = 10;
 // The moves of every game: the horses out and back, again and again (always legal).
 const char *const kCycle[] = {"B0-C2", "B9-C7", "C2-B0", "C7-B9"};
 
@@ -37,6 +41,7 @@ struct Conn {
     int fd = -1;
     std::string name, in, out;
     bool logged_in = false;
+    bool closed = false; // the server has ended the connection
     // Players only.
     int game = 0;     // the game number
     bool red = false; // plays red (the side that moves on odd events)
@@ -157,6 +162,7 @@ template <typename F> void Pump(std::vector<Conn> &conns, int ms, F on_line) {
         }
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0) c.closed = true;
         if (n <= 0) continue;
         c.in.append(buf, size_t(n));
         size_t at;
@@ -168,9 +174,14 @@ template <typename F> void Pump(std::vector<Conn> &conns, int ms, F on_line) {
             while (line.rfind("XQNT% ", 0) == 0) line.erase(0, 6);
             on_line(c, line);
         }
-        if (c.in == "XQNT% ") {
-            c.in.clear();
-            on_line(c, "XQNT% ");
+        // The prompts come without a line end.
+        for (const char *prompt : {"XQNT% ", "Login: ", "Password: "}) {
+            size_t size = std::strlen(prompt);
+            if (c.in.size() >= size && c.in.compare(c.in.size() - size, size, prompt) == 0) {
+                c.in.clear();
+                on_line(c, prompt);
+                break;
+            }
         }
     }
 }
@@ -197,6 +208,19 @@ int main() {
     std::string dir = mkdtemp(dir_name);
     pid_t pid = -1;
     int port = 0;
+    // The registered user whose password is guessed.
+    pid_t adder = fork();
+    if (adder == 0) {
+        setenv("XQNTD_PASSWORD", "the-right-one", 1);
+        std::string users = dir + "/xqntd.users";
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(XQ_BUILD_DIR "/xqntd", "xqntd", "--users", users.c_str(), "--add-user", "victim",
+              (char *)nullptr);
+        _exit(127);
+    }
+    int added = 0;
+    waitpid(adder, &added, 0);
     if (!StartServer(dir, pid, port)) {
         std::printf("xqntd did not start\n");
         return 1;
@@ -355,8 +379,52 @@ int main() {
     std::printf("server memory: %.1f MiB resident, at most %.1f MiB\n", rss / 1024.0,
                 peak / 1024.0);
 
+    // Password guessing from 99 connections of one address while an idle user asks who.
+    std::vector<Conn> guessers(kGuessers);
+    for (Conn &g : guessers) g.fd = Connect(port);
+    long guesses = 0, next_guess = 0;
+    auto guess_lines = [&](Conn &c, const std::string &line) {
+        if (line == "Login: ") Queue(c, "victim");
+        if (line == "Password: ") Queue(c, "guess" + std::to_string(next_guess++));
+        if (line.find("Invalid password.") != std::string::npos) guesses++;
+    };
+    std::vector<double> guess_who;
+    Conn &asker = conns[0];
+    Clock::time_point guess_end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kGuessSeconds));
+    Clock::time_point ask_at = Clock::now();
+    double cpu_guess_start = ServerCpu(pid);
+    while (Clock::now() < guess_end) {
+        for (Conn &g : guessers)
+            if (g.closed) { // five failures close a connection: the guesser comes again
+                close(g.fd);
+                g = Conn{};
+                g.fd = Connect(port);
+            }
+        if (Clock::now() >= ask_at && asker.who_sent == Clock::time_point{}) {
+            asker.who_sent = Clock::now();
+            Queue(asker, "who");
+            ask_at = asker.who_sent + std::chrono::milliseconds(200);
+        }
+        Pump(guessers, 1, guess_lines);
+        Pump(conns, 1, [&](Conn &c, const std::string &line) {
+            if (&c == &asker && line.find(" users logged in:") != std::string::npos) {
+                guess_who.push_back(Ms(Clock::now() - c.who_sent));
+                c.who_sent = {};
+            }
+        });
+    }
+    double cpu_guess = ServerCpu(pid) - cpu_guess_start;
+    std::printf("password guessing from %d connections for %.0f s: %ld passwords checked "
+                "(%.1f a second), server CPU %.1f%% of one core; who meanwhile: median %.2f ms, "
+                "max %.2f ms (%zu asked)\n",
+                kGuessers, kGuessSeconds, guesses, double(guesses) / kGuessSeconds,
+                100 * cpu_guess / kGuessSeconds, Percentile(guess_who, 0.5),
+                Percentile(guess_who, 1), guess_who.size());
+
     kill(pid, SIGTERM);
     for (Conn &c : conns) close(c.fd);
+    for (Conn &c : guessers) close(c.fd);
     int status = 0;
     waitpid(pid, &status, 0);
     std::error_code ec;

@@ -25,16 +25,6 @@ constexpr int kBalanced = 11;             // k of the balanced remark
 constexpr int kDecided = 1000;            // centipawns beyond which a game counts as decided
 constexpr char kScorePrefix[] = "score "; // begins the score line of a move
 
-// The start position of gp (its set-up or the initial one).
-void StartBoard(const GAME *gp, uint8_t *board) {
-    static GAME start; // large: kept out of the stack
-    start.middle_end = gp->middle_end;
-    start.black_first = gp->black_first;
-    std::memcpy(start.piece_pos, gp->piece_pos, sizeof start.piece_pos);
-    StartPosition(&start, 0);
-    std::memcpy(board, start.state, kSquares);
-}
-
 // The remark line of entry e that begins with prefix (its index), 0 when there is none.
 int RemarkLine(const GAME *gp, int e, const char *prefix) {
     const unsigned r = gp->remark_index[e];
@@ -118,7 +108,7 @@ std::vector<POSITION_SCORE> MainLinePositions(const GAME *gp) {
     POSITION_SCORE p{};
     p.depth = -1;
     p.best_from = p.best_to = -1;
-    StartBoard(gp, p.board);
+    GameStartBoard(gp, p.board);
     int hand = 0;
     p.stm = SideToMove(gp->black_first, hand);
     out.push_back(p);

@@ -77,9 +77,16 @@ struct COMPUTER {
     int old_type;                  // the game's type before the computer took it
     char position[kUciCommandMax]; // the position it is thinking about ("" none)
     char done[kUciCommandMax];     // the position it has answered without a move ("" none)
-    char go[40];                   // its go command
+    char go[96];                   // its go command
     int limit_ms;                  // the time its search may take (0 by depth)
     int notes_seen;                // the engine's own lines dealt with
+    ENGINE_SETUP setup;            // the settings it plays by (level, clocks)
+    int clocked;                   // the game is played on clocks
+    long long clock_ms[2];         // time left of black (0) and red (1)
+    int running;                   // the side whose clock runs, -1 none
+    long long run_from;            // when it was last counted
+    int over;                      // the game ended (time, repetition): no more moves
+    char checked[kUciCommandMax];  // the position last looked at for a repetition
 };
 COMPUTER computer[kMaxGames];
 
@@ -88,6 +95,18 @@ COMPUTER computer[kMaxGames];
     for (COMPUTER &c : computer) c.side = -1;
     return true;
 }();
+
+// A hint on a board half: a short search, its best move marked for a moment.
+struct HINT {
+    int on;                        // asked for
+    ENGINE engine;                 // its engine (none when the analysis gave the move)
+    GAME *gp;                      // the game asked about
+    char position[kUciCommandMax]; // its position as a command ("" not yet written)
+    int from, to;                  // the marked move, once shown
+    long long until;               // when the marks go (0: not shown yet)
+    int notes_seen;                // the engine's own lines dealt with
+};
+HINT hint[kHalves];
 
 char command[kUciCommandMax]; // a position command being built
 
@@ -104,6 +123,8 @@ GAME *HalfGame(int h) {
 bool Active() {
     for (const ANALYSIS &a : analysis)
         if (a.on) return true;
+    for (const HINT &t : hint)
+        if (t.on) return true;
     for (const COMPUTER &c : computer)
         if (c.side >= 0) return true;
     return false;
@@ -157,10 +178,10 @@ void CellCorner(const GAME *gp, int s, int *x, int *y, int *j, int *k) {
     *y = kBoardTop + kCellHeight * *j;
 }
 
-void MarkSquare(const GAME *gp, int s) {
+void MarkSquare(const GAME *gp, int s, int colour = kBestMoveColour) {
     int x, y, j, k;
     CellCorner(gp, s, &x, &y, &j, &k);
-    DrawMask(x, y, 0, kBestMoveColour, -1, 0);
+    DrawMask(x, y, 0, colour, -1, 0);
 }
 
 // Draws the cell of s as the board shows it: the piece or the empty point, the last-move mark.
@@ -442,6 +463,38 @@ bool AtLineEnd(const GAME *gp) {
     return next >= gp->total_entry || IsEnd(gp->entry[next]);
 }
 
+// The clocks of a game against the computer: the clock of the side to move at the end of the
+// line counts down; a move adds the increment to its side's clock; a clock at 0 loses.
+void ServeClocks(COMPUTER &c, GAME *gp) {
+    if (!c.clocked) return;
+    const long long now = EngineClock();
+    const int side = SideToMove(gp->black_first, gp->total_no);
+    NODE list[kMaxNode];
+    const bool moves = LegalMoves(gp->state, SideToMove(gp), list) > 0 || !AtLineEnd(gp);
+    if (c.running >= 0) c.clock_ms[c.running] -= now - c.run_from;
+    c.run_from = now;
+    if (side != c.running) {
+        if (c.running >= 0) c.clock_ms[c.running] += 1000LL * c.setup.clock_increment;
+        c.running = moves ? side : -1;
+    }
+    const int32_t red = (int32_t)((c.clock_ms[1] + 999) / 1000);
+    const int32_t black = (int32_t)((c.clock_ms[0] + 999) / 1000);
+    if (red != gp->red_time || black != gp->black_time) {
+        gp->red_time = red > 0 ? red : 0;
+        gp->black_time = black > 0 ? black : 0;
+        ShowTime(gp);
+    }
+    if (c.running >= 0 && c.clock_ms[c.running] <= 0) {
+        c.clock_ms[c.running] = 0;
+        char result[64];
+        std::snprintf(result, sizeof result, "%s wins: %s ran out of time.",
+                      kSideTitle[1 - c.running], kSideTitle[c.running]);
+        EndGame(gp, result);
+        c.over = 1;
+        c.running = -1;
+    }
+}
+
 void ServeComputer(int b) {
     COMPUTER &c = computer[b];
     if (c.side < 0) return;
@@ -466,6 +519,24 @@ void ServeComputer(int b) {
     }
     if (e.note_total != c.notes_seen) ShowNotes(e, c.notes_seen, who, false);
     if (e.state != kUciReady) return; // positions are written in the engine's own coordinates
+    if (!c.over) ServeClocks(c, gp);
+    if (c.over) {
+        if (EngineSearching(&e)) EngineStopSearch(&e);
+        return;
+    }
+    if (AtLineEnd(gp) && UciPositionCommand(gp, command, sizeof command, e.rank_base) &&
+        std::strcmp(command, c.checked) != 0) {
+        // A new position at the end of the line: a third repetition ends the game.
+        std::memcpy(c.checked, command, sizeof c.checked);
+        char result[64];
+        if (RepetitionResult(gp, result)) {
+            EndGame(gp, result);
+            c.over = 1;
+            c.running = -1;
+            if (EngineSearching(&e)) EngineStopSearch(&e);
+            return;
+        }
+    }
     const int stm = SideToMove(gp);
     if (stm != c.side || !AtLineEnd(gp)) {
         // The user's turn, or the user looks at an earlier position: no search.
@@ -488,6 +559,7 @@ void ServeComputer(int b) {
             return;
         }
         std::memcpy(c.position, command, sizeof c.position);
+        if (c.clocked) ComputerGo(c.setup, c.clock_ms[1], c.clock_ms[0], c.go, &c.limit_ms);
         EngineSearch(&e, command, c.go, c.limit_ms);
         return;
     }
@@ -520,6 +592,175 @@ void ServeComputer(int b) {
                kSideName[1 - stm], kSideName[stm]);
         NoMoveEnd(gp, 1 - stm);
     }
+}
+
+// ---- Hints ----
+
+void EndHint(int h) {
+    HINT &t = hint[h];
+    if (!t.on) return;
+    if (t.until && t.gp == HalfGame(h) && t.gp->use != 0 && !edit_game) {
+        HideMouse();
+        RestoreSquare(t.gp, t.from);
+        RestoreSquare(t.gp, t.to);
+        ShowMouse();
+        if (analysis[h].mark_gp == t.gp) DrawMarks(h); // the analysis's own marks again
+    }
+    EngineEnd(&t.engine);
+    t = HINT{};
+    WireIo();
+}
+
+// Shows the hint's move: said in the history, its two points marked for a moment.
+void ShowHint(int h, int from, int to) {
+    HINT &t = hint[h];
+    char move[8];
+    ChineseMoveText(t.gp->state, SideToMove(t.gp), from, to, move);
+    ArgHis(kAnalysisColour, "%c hint: %s", kHalfName[h][0], move);
+    t.from = from;
+    t.to = to;
+    t.until = EngineClock() + kHintShowMs;
+    EngineEnd(&t.engine);
+    HideMouse();
+    MarkSquare(t.gp, from, kHintColour);
+    MarkSquare(t.gp, to, kHintColour);
+    ShowMouse();
+}
+
+void ServeHint(int h) {
+    HINT &t = hint[h];
+    if (!t.on) return;
+    if (t.gp != HalfGame(h) || !t.gp || t.gp->use == 0 || edit_game) {
+        EndHint(h); // the board shows something else now
+        return;
+    }
+    if (t.until) {
+        if (EngineClock() >= t.until) EndHint(h);
+        return;
+    }
+    ENGINE &e = t.engine;
+    EnginePoll(&e);
+    char who[16];
+    std::snprintf(who, sizeof who, "%s hint", kHalfName[h]);
+    if (e.state == kUciFailed) {
+        ArgHis(12, "%s: %s", who, e.error);
+        ShowNotes(e, t.notes_seen, who, true);
+        Beep();
+        EndHint(h);
+        return;
+    }
+    if (e.note_total != t.notes_seen) ShowNotes(e, t.notes_seen, who, false);
+    if (e.state != kUciReady) return;
+    if (!UciPositionCommand(t.gp, command, sizeof command, e.rank_base)) command[0] = 0;
+    if (!t.position[0]) {
+        ENGINE_SETUP s;
+        ReadEngineSetup(&s);
+        char go[40];
+        std::snprintf(go, sizeof go, "go movetime %d", s.movetime_ms);
+        std::memcpy(t.position, command, sizeof t.position);
+        EngineSearch(&e, command, go, s.movetime_ms);
+        return;
+    }
+    if (std::strcmp(command, t.position) != 0) {
+        EndHint(h); // a move was made meanwhile
+        return;
+    }
+    if (e.best < 0) return;
+    const int stm = SideToMove(t.gp);
+    if (e.best != 1 || !IsLegalMove(t.gp->state, stm, e.best_from, e.best_to)) {
+        char move[8] = "?";
+        if (e.best == 1) UciMoveText(e.best_from, e.best_to, move, e.rank_base);
+        ArgHis(12, "%c hint: the engine does not fit the position: its move %s is not legal here.",
+               kHalfName[h][0], move);
+        Beep();
+        EndHint(h);
+        return;
+    }
+    ShowHint(h, e.best_from, e.best_to);
+}
+
+// The half the engine's keys act on: the one under the pointer, or the only one with a game.
+int KeyHalf(bool on) {
+    int x = mouse_x, y = mouse_y;
+    GetXY(&x, &y);
+    GetScreenFlag();
+    int h = x <= kHalfWidth ? 0 : 1;
+    if (!HalfGame(h) && HalfGame(1 - h) && !on) h = 1 - h;
+    return h;
+}
+
+// The game of the half the keys act on (*h), or null when there is none or the engine does
+// not help there (said).
+GAME *KeyGame(int *h) {
+    *h = KeyHalf(false);
+    GAME *gp = HalfGame(*h);
+    if (!gp) {
+        Refuse("No board to analyse.");
+    } else if (PlayedOnServer(gp)) {
+        Refuse(kFairPlay);
+        gp = nullptr;
+    }
+    return gp;
+}
+
+// Shift-F9: the best move of the half's position, from its analysis when that is on, else from
+// a short search.
+void AskHint() {
+    int h;
+    GAME *gp = KeyGame(&h);
+    if (!gp) return;
+    EndHint(h);
+    HINT &t = hint[h];
+    const ANALYSIS &a = analysis[h];
+    NODE list[kMaxNode];
+    if (LegalMoves(gp->state, SideToMove(gp), list) <= 0) {
+        Refuse("No move to hint at here.");
+        return;
+    }
+    t.gp = gp;
+    if (a.on && a.gp == gp && a.searching && !a.unfit && a.engine.line_count > 0 &&
+        a.engine.lines[0].pv_count > 0 && std::memcmp(a.board, gp->state, kSquares) == 0) {
+        t.on = 1;
+        ShowHint(h, a.engine.lines[0].pv[0][0], a.engine.lines[0].pv[0][1]);
+        WireIo();
+        return;
+    }
+    ENGINE_SETUP s;
+    char who[16];
+    std::snprintf(who, sizeof who, "%s hint", kHalfName[h]);
+    if (!StartEngine(&t.engine, who, &s)) {
+        t = HINT{};
+        return;
+    }
+    t.on = 1;
+    WireIo();
+}
+
+// Ctrl-F9: the analysis's best line added to the game at the shown position (a variation
+// where the game goes on otherwise); the board stays where it was.
+void AddAnalysisLine() {
+    int h;
+    GAME *gp = KeyGame(&h);
+    if (!gp) return;
+    const ANALYSIS &a = analysis[h];
+    if (!a.on || a.gp != gp || !a.searching || a.unfit || a.engine.line_count == 0 ||
+        a.engine.lines[0].pv_count == 0 || std::memcmp(a.board, gp->state, kSquares) != 0) {
+        Refuse("No analysis line to add: F9 starts the analysis of the board.");
+        return;
+    }
+    const UCI_INFO line = a.engine.lines[0];
+    const int start = gp->hand_no;
+    int added = 0;
+    for (int i = 0; i < line.pv_count; i++) {
+        const int f = line.pv[i][0], t = line.pv[i][1];
+        if (!IsLegalMove(gp->state, SideToMove(gp), f, t)) break;
+        ForwardMove(gp, MOVE{gp->state[f], (uint8_t)f, gp->state[t], (uint8_t)t}, 0);
+        if (gp->hand_no != start + added + 1) break; // the list is full
+        added++;
+    }
+    for (int i = 0; i < added; i++) BackwardMove(gp, -1);
+    ArgHis(kAnalysisColour, "%c: the engine's line of %d move%s added to the game.",
+           kHalfName[h][0], added, added == 1 ? "" : "s");
 }
 
 // The game of the half under the pointer, or the only game shown when that half has none.
@@ -576,6 +817,25 @@ void ReadEngineSetup(ENGINE_SETUP *s) {
         else
             m[folded] = value;
     }
+    if (auto it = m.find("time"); it != m.end()) {
+        // "MINUTES [INCREMENT]": the clocks of a game against the computer (minutes may have
+        // a fraction: 0.5 is half a minute; the increment is in seconds).
+        double minutes = 0;
+        int increment = 0;
+        char rest = 0;
+        const int got = std::sscanf(it->second.c_str(), "%lf %d %c", &minutes, &increment, &rest);
+        if (got == 1) increment = 0;
+        const bool plain = it->second.find_first_not_of("0123456789. \t") == std::string::npos;
+        if (plain && (got == 1 || got == 2) && minutes >= 0.01 && minutes <= 600 &&
+            increment >= 0 && increment <= 600) {
+            s->clock_ms = (int)(minutes * 60000 + 0.5);
+            s->clock_increment = increment;
+        } else {
+            ArgHis(12, "%s: time must be MINUTES (0.01 to 600) and maybe INCREMENT (0 to 600 s).",
+                   kEngineSettings);
+        }
+    }
+    s->level = NumberSetting(m, "level", 1, kLevels, 0);
     if (auto it = m.find("engine"); it != m.end()) {
         if (Printable(it->second, sizeof s->command))
             std::snprintf(s->command, sizeof s->command, "%s", it->second.c_str());
@@ -597,6 +857,83 @@ void ReadEngineSetup(ENGINE_SETUP *s) {
         std::snprintf(o.name, sizeof o.name, "%s", name.c_str());
         std::snprintf(o.value, sizeof o.value, "%s", value.c_str());
     }
+}
+
+int LevelSkill(int level) {
+    if (level < 1) level = 1;
+    if (level > kLevels) level = kLevels;
+    return (20 * (level - 1) + (kLevels - 1) / 2) / (kLevels - 1);
+}
+
+void ComputerGo(const ENGINE_SETUP &s, long long red_ms, long long black_ms, char *out,
+                int *limit_ms) {
+    constexpr size_t kRoom = 96;
+    // A level below the top also holds the search to its depth.
+    const int depth = s.level > 0 && s.level < kLevels ? s.level : 0;
+    int n = 0;
+    if (s.clock_ms > 0) {
+        const long long inc = 1000LL * s.clock_increment;
+        n = std::snprintf(out, kRoom, "go wtime %lld btime %lld winc %lld binc %lld",
+                          red_ms > 0 ? red_ms : 0, black_ms > 0 ? black_ms : 0, inc, inc);
+        const long long most = (red_ms > black_ms ? red_ms : black_ms) + inc;
+        *limit_ms = (int)(most < 1 ? 1 : most > 2000000000 ? 2000000000 : most);
+    } else if (s.level > 0) {
+        n = std::snprintf(out, kRoom, "go movetime %d", 100 * s.level);
+        *limit_ms = 100 * s.level;
+    } else if (s.depth > 0) {
+        std::snprintf(out, kRoom, "go depth %d", s.depth);
+        *limit_ms = 0;
+        return;
+    } else {
+        std::snprintf(out, kRoom, "go movetime %d", s.movetime_ms);
+        *limit_ms = s.movetime_ms;
+        return;
+    }
+    if (depth > 0 && n > 0 && n < (int)kRoom)
+        std::snprintf(out + n, kRoom - (size_t)n, " depth %d", depth);
+}
+
+int RepetitionResult(const GAME *gp, char *result) {
+    // The positions of the line from the start to the shown one.
+    static int path[kMaxEntry];
+    int moves = 0;
+    for (int i = PreviousMove(gp, gp->entry_now); i > 0 && moves < kMaxEntry;
+         i = PreviousMove(gp, i - 1))
+        path[moves++] = i;
+    static uint8_t boards[kMaxEntry + 1][kSquares];
+    GameStartBoard(gp, boards[0]);
+    for (int k = 0; k < moves; k++) {
+        const MOVE &m = gp->entry[path[moves - 1 - k]].move;
+        std::memcpy(boards[k + 1], boards[k], kSquares);
+        if (m.f_pos >= kSquares || m.t_pos >= kSquares) return 0;
+        boards[k + 1][m.t_pos] = boards[k + 1][m.f_pos];
+        boards[k + 1][m.f_pos] = 0;
+    }
+    if (std::memcmp(boards[moves], gp->state, kSquares) != 0) return 0;
+    // The same position with the same side to move: every second position back.
+    int seen = 1, first = moves;
+    for (int k = moves - 2; k >= 0 && seen < 3; k -= 2)
+        if (std::memcmp(boards[k], boards[moves], kSquares) == 0) {
+            seen++;
+            first = k;
+        }
+    if (seen < 3) return 0;
+    // Who checked with every move of the repetition.
+    bool moved[2] = {false, false}, always[2] = {true, true};
+    for (int k = first + 1; k <= moves; k++) {
+        const int mover = SideToMove(gp->black_first, k - 1);
+        moved[mover] = true;
+        if (!InCheck(boards[k], 1 - mover)) always[mover] = false;
+    }
+    const bool red = moved[kRed] && always[kRed], black = moved[kBlack] && always[kBlack];
+    if (red != black) {
+        const int loser = red ? kRed : kBlack;
+        std::snprintf(result, 64, "%s wins: %s checked with every move of the repetition.",
+                      kSideTitle[1 - loser], kSideTitle[loser]);
+    } else {
+        std::snprintf(result, 64, "Draw: the position was repeated three times.");
+    }
+    return 1;
 }
 
 int LegalMoves(const uint8_t *board, int stm, NODE *list) {
@@ -719,6 +1056,14 @@ int ChineseMoveText(const uint8_t *board, int stm, int from, int to, char *out) 
 }
 
 int EngineShortcut(unsigned key) {
+    if (key == kShiftF9Key) {
+        AskHint();
+        return 1;
+    }
+    if (key == kCtrlF9Key) {
+        AddAnalysisLine();
+        return 1;
+    }
     if (key == kF9Key) {
         int x = mouse_x, y = mouse_y;
         GetXY(&x, &y);
@@ -805,12 +1150,17 @@ int SetComputer(GAME *gp, int side) {
         char who[32];
         std::snprintf(who, sizeof who, "Game %d", -gp->game);
         if (!StartEngine(&c.engine, who, &s)) return 0;
-        if (s.depth > 0) {
-            std::snprintf(c.go, sizeof c.go, "go depth %d", s.depth);
-            c.limit_ms = 0;
-        } else {
-            std::snprintf(c.go, sizeof c.go, "go movetime %d", s.movetime_ms);
-            c.limit_ms = s.movetime_ms;
+        if (s.level > 0) c.engine.skill_level = LevelSkill(s.level);
+        c.setup = s;
+        c.clocked = s.clock_ms > 0;
+        c.clock_ms[0] = c.clock_ms[1] = s.clock_ms;
+        c.running = -1;
+        c.over = 0;
+        c.checked[0] = 0;
+        ComputerGo(s, c.clock_ms[1], c.clock_ms[0], c.go, &c.limit_ms);
+        if (c.clocked) {
+            gp->red_time = gp->black_time = (s.clock_ms + 999) / 1000;
+            ShowTime(gp);
         }
         c.old_type = gp->type;
         gp->type = kComputerType;
@@ -836,17 +1186,21 @@ void EngineService() {
     if (!engine_f) return;
     if (user_click) return; // a piece in hand: the board is left alone
     for (int h = 0; h < kHalves; h++) ServeAnalysis(h);
+    for (int h = 0; h < kHalves; h++) ServeHint(h);
     for (int b = 0; b < kMaxGames; b++) ServeComputer(b);
 }
 
 void EngineIo() {
     for (ANALYSIS &a : analysis)
         if (a.on) EnginePoll(&a.engine);
+    for (HINT &t : hint)
+        if (t.on && !t.until) EnginePoll(&t.engine);
     for (COMPUTER &c : computer)
         if (c.side >= 0) EnginePoll(&c.engine);
 }
 
 void EndEngines() {
+    for (int h = 0; h < kHalves; h++) EndHint(h);
     for (int h = 0; h < kHalves; h++) SetAnalysis(h, 0);
     for (int b = 0; b < kMaxGames; b++) StopComputer(b, false);
 }

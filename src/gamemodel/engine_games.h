@@ -10,11 +10,16 @@
 constexpr unsigned kF9Key = 0x4300;       // analysis on or off for the half under the pointer
 constexpr unsigned kF10Key = 0x4400;      // the computer plays the side not to move, or stops
 constexpr unsigned kShiftF10Key = 0x5D00; // the computer plays the side to move, at once
+constexpr unsigned kShiftF9Key = 0x5C00;  // a hint: the best move marked for a moment
+constexpr unsigned kCtrlF9Key = 0x6600;   // the analysis line added to the game as a variation
 
 constexpr char kEngineSettings[] = "engine.cfg";     // the engine's settings, working directory
 constexpr char kDefaultEngine[] = "fairy-stockfish"; // the engine without a setting
 constexpr int kAnalysisColour = 2;                   // colour of the analysis lines
 constexpr int kBestMoveColour = 14;                  // colour of the best move's marks
+constexpr int kHintColour = 11;                      // colour of a hint's marks
+constexpr int kHintShowMs = 1500;                    // how long a hint's marks stay
+constexpr int kLevels = 20;                          // the computer's strengths, 1..20
 constexpr int kAnalysisIntervalMs = 250; // an analysis line is redrawn at most this often
 
 // The settings of engine.cfg (defaults for what it does not say).
@@ -25,6 +30,9 @@ struct ENGINE_SETUP {
     int timeout_ms;                     // how long the engine may keep an answer waiting
     int ranks;                          // the engine counts ranks from 0 or 1, -1 as it says
     int lines;                          // best lines the analysis shows (1..kUciLinesMax)
+    int level;                          // the computer's strength 1..kLevels, 0 not set
+    int clock_ms;                       // each clock's time in a game against the computer, 0 none
+    int clock_increment;                // seconds added to a clock after each move
     UCI_OPTION options[kUciOptionsMax]; // "option.NAME = VALUE" lines
     int option_count;
 };
@@ -70,6 +78,17 @@ int ChineseMoveText(const uint8_t *board, int stm, int from, int to, char *out);
 int IsLegalMove(const uint8_t *board, int stm, int from, int to);
 // 1 when side stm's king in board can be taken by the other side (stm is in check).
 int InCheck(const uint8_t *board, int stm);
+// The go command of the computer's search: by level (Skill Level for the engine, a depth and
+// a time), by the clocks (red_ms, black_ms and the increment), else by movetime or depth.
+// *limit_ms is how long the search may take (0 by depth alone). At most 96 bytes into out.
+void ComputerGo(const ENGINE_SETUP &s, long long red_ms, long long black_ms, char *out,
+                int *limit_ms);
+// The Skill Level the engine is given for level (1..kLevels): 0..20.
+int LevelSkill(int level);
+// The end a repetition brings to the game's line up to gp's shown position: 0 none, else the
+// result ("Draw: ...", or the side that checked on every move of the repetition loses) into
+// result (64 bytes).
+int RepetitionResult(const GAME *gp, char *result);
 // The legal moves of side stm in board into list (kMaxNode entries): the count, -1 when the
 // position is not one to play on (a king missing, or stm could take the other king).
 int LegalMoves(const uint8_t *board, int stm, struct NODE *list);

@@ -156,6 +156,11 @@ void OptionLine(ENGINE *e, const char *p) {
     if (!NextWord(p, w, n) || !Is(w, n, "name")) return;
     if (!NextWord(p, w, n)) return;
     if (IsNoCase(w, n, "MultiPV")) e->multipv_option = 1;
+    if (IsNoCase(w, n, "Skill")) {
+        const char *q = p;
+        if (NextWord(q, w, n) && IsNoCase(w, n, "Level")) e->skill_option = 1;
+        return;
+    }
     if (!IsNoCase(w, n, "UCI_Variant")) return;
     if (!NextWord(p, w, n) || !Is(w, n, "type")) return;
     e->variant_option = 1;
@@ -180,6 +185,11 @@ void SendOptions(ENGINE *e) {
     if (e->multipv > 1) {
         char line[64];
         std::snprintf(line, sizeof line, "setoption name MultiPV value %d\n", e->multipv);
+        if (!Write(e, line)) return;
+    }
+    if (e->skill_level >= 0 && e->skill_option) {
+        char line[64];
+        std::snprintf(line, sizeof line, "setoption name Skill Level value %d\n", e->skill_level);
         if (!Write(e, line)) return;
     }
     for (int i = 0; i < e->option_count; i++) {
@@ -410,13 +420,22 @@ int ParseUciBestMove(const char *line, int *from, int *to, int base) {
     return ParseUciMove(w, n, from, to, base) ? 1 : -1;
 }
 
+void GameStartBoard(const GAME *gp, uint8_t *board) {
+    static GAME start; // large: kept out of the stack
+    start.middle_end = gp->middle_end;
+    start.black_first = gp->black_first;
+    std::memcpy(start.piece_pos, gp->piece_pos, sizeof start.piece_pos);
+    StartPosition(&start, 0);
+    std::memcpy(board, start.state, kSquares);
+}
+
 int UciPositionCommand(const GAME *gp, char *out, int size, int base) {
     // The start position of the game, and the moves of the path from it to the cursor.
     static GAME start; // large: kept out of the stack
     start.middle_end = gp->middle_end;
     start.black_first = gp->black_first;
     std::memcpy(start.piece_pos, gp->piece_pos, sizeof start.piece_pos);
-    StartPosition(&start, 0);
+    GameStartBoard(gp, start.state);
     start.hand_no = 0;
     static int path[kMaxEntry];
     int moves = 0;

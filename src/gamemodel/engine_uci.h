@@ -48,6 +48,8 @@ int ParseUciInfo(const char *line, UCI_INFO *out, int base = 1);
 // Reads a "bestmove" line: 1 with the move's squares, 0 when the engine has no move ("(none)",
 // "0000"), -1 when the line is no bestmove line or its move cannot be read.
 int ParseUciBestMove(const char *line, int *from, int *to, int base = 1);
+// The start position of gp (its set-up, or the initial one) into board (90 squares).
+void GameStartBoard(const GAME *gp, uint8_t *board);
 // The command "position fen START moves M1 M2 ..." of gp's shown position: the game's start
 // position and the moves of the path to the cursor (the shown position alone when they do not
 // lead to it). Returns the length written, 0 when it does not fit into size bytes.
@@ -83,6 +85,8 @@ struct ENGINE {
     int ranks_setting = -1;                 // ranks counted from 0 or 1 as set, -1 by the engine
     int rank_base = 1;                      // ranks of its moves counted from 0 or 1
     int multipv = 1;                        // best lines asked for (1..kUciLinesMax)
+    int skill_option;                       // the engine offers "Skill Level"
+    int skill_level = -1;                   // sent as its Skill Level when offered (-1 none)
     char line[kUciLineMax];                 // the line being assembled
     int line_len;                           // its bytes
     int line_dropped;                       // the line is too long: dropped up to its end

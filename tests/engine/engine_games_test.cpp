@@ -557,7 +557,7 @@ TEST_F(EngineGames, NoEngineHelpInAGameTheUserPlaysOnTheServer) {
     UseFakeEngine("normal");
     GAME *gp = OpenLocalGame();
     gp->type = 1; // the user plays it on the server
-    for (unsigned key : {kF9Key, kF10Key, kShiftF10Key}) {
+    for (unsigned key : {kF9Key, kShiftF9Key, kCtrlF9Key, kF10Key, kShiftF10Key}) {
         EXPECT_EQ(BoardShortcut(key), 1);
         EXPECT_EQ(Newest(), "No engine help in a game you play on the server.") << key;
         EXPECT_FALSE(AnalysisOn(1));
@@ -596,6 +596,176 @@ TEST_F(EngineGames, SeveralLinesEachWithItsScore) {
     EXPECT_EQ(HistoryCount("R2 "), 1);
     EXPECT_EQ(HistoryCount("R3 "), 1);
     SetAnalysis(1, 0);
+}
+
+// Pixels of the hint's colour on the right half's board.
+int HintPixels() {
+    return CountColour(320, kBoardTop, 320 + 296, kBoardTop + 300, kHintColour);
+}
+
+TEST_F(EngineGames, AHintMarksTheBestMoveForAMoment) {
+    UseFakeEngine("normal", "movetime = 100\n");
+    GAME *gp = OpenLocalGame();
+    // Without the analysis: a short search of its own.
+    EXPECT_EQ(BoardShortcut(kShiftF9Key), 1);
+    ASSERT_TRUE(ServeUntil([] { return HintPixels() > 0; }, 5)) << Newest();
+    EXPECT_EQ(Newest(), "R hint: " + kCannon25);
+    EXPECT_NE(EngineLog().find(kStart + "\ngo movetime 100\n"), std::string::npos);
+    int j, k;
+    SquareCell(gp, 67, &j, &k);
+    const int x = HalfX(gp) + kCellWidth * k, y = kBoardTop + kCellHeight * j;
+    EXPECT_EQ(getpixel(x, y), kHintColour);
+    // A moment later the marks are gone and its engine ended.
+    ASSERT_TRUE(ServeUntil([] { return HintPixels() == 0; }, 3));
+    EXPECT_EQ(engine_f, nullptr);
+    // With the analysis on, its best move at once (no second engine), its marks kept.
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([&] { return MarkedCorner(gp, 70) > 0; }, 5));
+    const size_t logged = EngineLog().size();
+    BoardShortcut(kShiftF9Key);
+    EXPECT_GT(HintPixels(), 0);
+    EXPECT_EQ(Newest(), "R hint: " + kCannon25);
+    EXPECT_EQ(EngineLog().find("uci\n", logged), std::string::npos);
+    ASSERT_TRUE(ServeUntil([] { return HintPixels() == 0; }, 3));
+    EXPECT_GT(MarkedCorner(gp, 70), 0);
+    SetAnalysis(1, 0);
+    // A move made while the hint's engine thinks: the hint is dropped.
+    UseFakeEngine("slow", "movetime = 400\n");
+    BoardShortcut(kShiftF9Key);
+    ASSERT_TRUE(
+        ServeUntil([] { return EngineLog().find("go movetime 400") != std::string::npos; }, 5));
+    ForwardMove(gp, MoveOf(gp, "H2-E2"), 0);
+    ASSERT_TRUE(ServeUntil([] { return engine_f == nullptr; }, 3));
+    EXPECT_EQ(HintPixels(), 0);
+    EXPECT_EQ(HistoryCount("R hint"), 2);
+}
+
+TEST_F(EngineGames, TheAnalysisLineAddedAsAVariation) {
+    UseFakeEngine("normal");
+    GAME *gp = OpenLocalGame();
+    ForwardMove(gp, MoveOf(gp, "C3-C4"), 0); // the game's own move
+    BackwardMove(gp, -1);
+    EXPECT_EQ(BoardShortcut(kCtrlF9Key), 1);
+    EXPECT_EQ(Newest(), "No analysis line to add: F9 starts the analysis of the board.");
+    SetAnalysis(1, 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryHas("R d2 "); }, 5));
+    BoardShortcut(kCtrlF9Key);
+    EXPECT_EQ(Newest(), "R: the engine's line of 2 moves added to the game.");
+    // The board stays at the start; the line is a variation beside the game's move.
+    EXPECT_EQ(gp->hand_no, 0);
+    EXPECT_EQ(gp->entry_now, 0);
+    ASSERT_TRUE(IsBegin(gp->entry[1]));
+    EXPECT_EQ(gp->entry[2].move.f_pos, 56);            // C3-C4 in the first group
+    const int second = gp->entry[1].branch.offset + 1; // the second group
+    ASSERT_TRUE(IsBegin(gp->entry[second]));
+    EXPECT_EQ(gp->entry[second + 1].move.f_pos, 70); // H2-E2
+    EXPECT_EQ(gp->entry[second + 2].move.f_pos, 7);  // H9-G7
+    EXPECT_EQ(gp->change, 1);
+    SetAnalysis(1, 0);
+}
+
+TEST_F(EngineGames, LevelsAndClocks) {
+    struct Case {
+        const char *cfg;
+        int red_ms, black_ms;
+        const char *go;
+        int limit, skill;
+    } cases[] = {
+        {"", 0, 0, "go movetime 1000", 1000, -1},
+        {"depth = 7\n", 0, 0, "go depth 7", 0, -1},
+        {"level = 1\n", 0, 0, "go movetime 100 depth 1", 100, 0},
+        {"level = 10\n", 0, 0, "go movetime 1000 depth 10", 1000, 9},
+        {"level = 20\n", 0, 0, "go movetime 2000", 2000, 20},
+        {"time = 5 3\n", 250000, 290000, "go wtime 250000 btime 290000 winc 3000 binc 3000", 293000,
+         -1},
+        {"time = 0.5\nlevel = 4\n", 30000, 20000,
+         "go wtime 30000 btime 20000 winc 0 binc 0 "
+         "depth 4",
+         30000, 3},
+    };
+    for (const Case &c : cases) {
+        WriteFile("engine.cfg", c.cfg);
+        ENGINE_SETUP s;
+        ReadEngineSetup(&s);
+        char go[96];
+        int limit = -1;
+        ComputerGo(s, c.red_ms, c.black_ms, go, &limit);
+        EXPECT_STREQ(go, c.go) << c.cfg;
+        EXPECT_EQ(limit, c.limit) << c.cfg;
+        if (c.skill >= 0) {
+            EXPECT_EQ(LevelSkill(s.level), c.skill) << c.cfg;
+        }
+    }
+    for (const char *bad : {"level = 21\n", "time = 0\n", "time = 5 x\n", "time = 5 3 1\n"}) {
+        WriteFile("engine.cfg", bad);
+        ENGINE_SETUP s;
+        ReadEngineSetup(&s);
+        EXPECT_EQ(s.level, 0) << bad;
+        EXPECT_EQ(s.clock_ms, 0) << bad;
+    }
+    EXPECT_TRUE(HistoryHas("engine.cfg: level must be a number from 1 to 20."));
+    EXPECT_TRUE(HistoryHas(
+        "engine.cfg: time must be MINUTES (0.01 to 600) and maybe INCREMENT (0 to 600 s)."));
+}
+
+TEST_F(EngineGames, AGameOnClocksAtALevel) {
+    // 0.02 minutes (1.2 s) each: the computer (red) answers at once, the user lets black's
+    // clock run out.
+    UseFakeEngine("normal", "time = 0.02 1\nlevel = 5\n");
+    GAME *gp = OpenLocalGame();
+    ASSERT_EQ(SetComputer(gp, kRed), 1);
+    EXPECT_EQ(gp->red_time, 2);
+    ASSERT_TRUE(ServeUntil([&] { return gp->hand_no == 1; }, 5));
+    const std::string log = EngineLog();
+    EXPECT_NE(log.find("setoption name Skill Level value 4\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("go wtime 1"), std::string::npos) << log;
+    EXPECT_NE(log.find(" winc 1000 binc 1000 depth 5\n"), std::string::npos) << log;
+    // Red's clock got its second; black's counts down to nothing.
+    ASSERT_TRUE(ServeUntil([&] { return gp->red_time == 3; }, 1)) << gp->red_time;
+    ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 5));
+    EXPECT_STREQ(gp->result, "Red wins: Black ran out of time.");
+    EXPECT_EQ(gp->black_time, 0);
+    EXPECT_EQ(Newest(), "Game 1: Red wins: Black ran out of time.");
+    // The game is over: the computer moves no more.
+    ForwardMove(gp, MoveOf(gp, "H9-G7"), 0);
+    Serve(0.3);
+    EXPECT_EQ(gp->hand_no, 2);
+    SetComputer(gp, -1);
+}
+
+TEST_F(EngineGames, ARepetitionEndsTheGame) {
+    // Red's rook goes back and forth, black's king answers: the start position the third time
+    // ends the game, a draw, unless red checked with every move (then red loses).
+    struct Case {
+        const char *fen, *pv, *king1, *king2, *result;
+    } cases[] = {
+        {"4k4/R8/9/9/9/9/9/9/9/3K5 w - - 0 1", "a9a8|-|a8a9|-|a9a8|-|a8a9|-|a9a8", "E9-F9", "F9-E9",
+         "Draw: the position was repeated three times."},
+        {"4k4/R8/9/9/9/9/9/9/9/3K5 w - - 0 1", "a9a10|-|a10a9|-|a9a10|-|a10a9|-|a9a10", "E9-E8",
+         "E8-E9", "Black wins: Red checked with every move of the repetition."},
+    };
+    for (const Case &c : cases) {
+        UseFakeEngine("normal", "movetime = 20\n", c.pv);
+        GAME *gp = OpenFenGame(c.fen);
+        ASSERT_NE(gp, nullptr);
+        ASSERT_EQ(SetComputer(gp, kRed), 1);
+        for (int round = 0; round < 4; round++) {
+            ASSERT_TRUE(ServeUntil([&] { return gp->hand_no == 2 * round + 1; }, 5))
+                << round << " " << Newest();
+            ForwardMove(gp, MoveOf(gp, round % 2 ? c.king2 : c.king1), 0);
+            if (round < 3) {
+                Serve(0.05);
+                ASSERT_STREQ(gp->result, "Unknown") << round;
+            }
+        }
+        ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 5));
+        EXPECT_STREQ(gp->result, c.result);
+        EXPECT_EQ(Newest(), std::string("Game 1: ") + c.result);
+        Serve(0.2);
+        EXPECT_EQ(gp->hand_no, 8); // no move after the end
+        SetComputer(gp, -1);
+        FreeGame(gp);
+    }
 }
 
 } // namespace

@@ -10,11 +10,11 @@
 // abort-on-go (SIGABRT), hang-on-go (stops reading and answering), flood (endless info lines during
 // a search), bounds (bound lines between its exact ones), complain (refuses options it does not
 // know, talks on its standard error, and at a search says its last words there and exits with
-// status 4). LOG: the file the received lines are appended to. PV: the moves of its info line;
-// the first is its best move (default h3e3 h10g8|h10g8 h1g3). Lines separated by '|' are the
-// lines of the positions with 0, 1, 2, ... moves (the last one for longer games); a line that
-// ends in "=N" is scored N centipawns (default 15). With MultiPV set to N it gives N lines, line
-// k scored k - 1 centipawns below the first.
+// status 4), slow (takes 0.3 s to answer a search that is not infinite). LOG: the file the received
+// lines are appended to. PV: the moves of its info line; the first is its best move (default h3e3
+// h10g8|h10g8 h1g3). Lines separated by '|' are the lines of the positions with 0, 1, 2, ... moves
+// (the last one for longer games); a line that ends in "=N" is scored N centipawns (default 15).
+// With MultiPV set to N it gives N lines, line k scored k - 1 centipawns below the first.
 #include <unistd.h>
 
 #include <csignal>
@@ -172,10 +172,12 @@ int main(int argc, char **argv) {
             } else {
                 Info(2, score);
             }
-            if (line.find("infinite") != std::string::npos)
+            if (line.find("infinite") != std::string::npos) {
                 searching = true;
-            else
+            } else {
+                if (mode == "slow") usleep(300000);
                 Say("bestmove " + BestMove());
+            }
         } else if (word == "stop") {
             if (searching) Say("bestmove " + BestMove());
             searching = false;

@@ -163,13 +163,15 @@ TEST_F(RealEngine, ThreeLinesEachWithItsScore) {
     SetAnalysis(1, 0);
 }
 
-TEST_F(RealEngine, TheComputerMatesAndTheGameHasItsResult) {
-    WriteFile("engine.cfg", "movetime = 300\n");
+TEST_F(RealEngine, AGameOnClocksAtALevelEndsWithItsResult) {
+    // At a level, on clocks of 3 s: the weakened engine mates, stalemates, or black (the user,
+    // who does not move) runs out of time.
+    WriteFile("engine.cfg", "level = 12\ntime = 0.05 1\n");
     GAME *gp = OpenFenGame("4k4/9/R8/9/9/9/9/9/9/3K1R3 w - - 0 1");
     ASSERT_EQ(SetComputer(gp, kRed), 1);
     ASSERT_TRUE(ServeUntil([&] { return std::strcmp(gp->result, "Unknown") != 0; }, 20))
         << Newest();
-    EXPECT_STREQ(gp->result, "Red wins: Black checkmated.");
+    EXPECT_EQ(std::string(gp->result).rfind("Red wins: Black ", 0), 0u) << gp->result;
     SetComputer(gp, -1);
 }
 

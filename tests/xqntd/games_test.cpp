@@ -560,6 +560,45 @@ TEST_F(GamesTest, GameNumbersStayWithinOneTo127AndComeBackOnlyWhenNoLongerHeld) 
     EXPECT_EQ(list[4], "125 games kept (look GAME shows one):");
 }
 
+TEST(GameNumbers, NumbersAbove127OnlyWhileEvery127IsInPlay) {
+    XqntdServer server;
+    ASSERT_TRUE(server.Start({"--max-games", "129", "--max-per-address", "300"}));
+    std::vector<User> users(262);
+    for (size_t i = 0; i < users.size(); i++) {
+        users[i].name = "u" + std::to_string(i);
+        ASSERT_TRUE(LoginGuest(users[i].peer, server.port, users[i].name));
+    }
+    // The pair k (users 2k and 2k+1) starts a game: its number.
+    auto start = [&](size_t k) {
+        User &red = users[2 * k], &black = users[2 * k + 1];
+        red.peer.Send("match " + black.name + "\n");
+        red.peer.ReadUntil(kXqntPrompt);
+        black.peer.ReadUntil(kXqntPrompt);
+        black.peer.Send("accept\n");
+        std::string created = black.peer.ReadUntil(kXqntPrompt);
+        red.peer.ReadUntil(kXqntPrompt);
+        GameLine g = ReadGameLine(LinesOf(created).at(0));
+        EXPECT_EQ(g.t, "created.") << created;
+        return g.number;
+    };
+    for (size_t k = 0; k < 127; k++) ASSERT_EQ(start(k), long(k + 1));
+    EXPECT_EQ(start(127), 128); // every number the client follows is in play
+    // Game 10 ends: its record gives its number to the next game before 129 is used.
+    users[18].peer.Send("resign\n");
+    users[18].peer.ReadUntil(kXqntPrompt);
+    users[19].peer.ReadUntil(kXqntPrompt);
+    EXPECT_EQ(start(128), 10);
+    EXPECT_EQ(start(129), 129);
+    User &red = users[260], &black = users[261];
+    red.peer.Send("match " + black.name + "\n");
+    red.peer.ReadUntil(kXqntPrompt);
+    black.peer.ReadUntil(kXqntPrompt);
+    black.peer.Send("accept\n");
+    EXPECT_EQ(black.peer.ReadUntil(kXqntPrompt),
+              "accept: Every game number is in use: please try again later.\r\n" + kXqntPrompt);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 TEST_F(GamesTest, AGameWhoseMoveListIsFullIsDrawn) {
     long n = StartGame(alice, bob);
     std::string last;

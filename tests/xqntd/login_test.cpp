@@ -14,7 +14,8 @@ class LoginTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.AddUser("alice", kAlicePassword));
-        ASSERT_TRUE(server.Start());
+        // Short waits after wrong passwords: the tests of the dialogue do not wait for them.
+        ASSERT_TRUE(server.Start({"--guess-delay", "0.05"}));
     }
     // The server must end cleanly (a sanitizer report in it would change the status).
     void TearDown() override { EXPECT_EQ(server.Stop(), 0); }
