@@ -30,6 +30,8 @@ namespace {
 constexpr int kRedWins = 0, kBlackWins = 5, kDraw = 10; // entries of rem_score
 constexpr long kNoStep = 1L << 30; // no --step: the merge writes out by time alone
 
+void LockWaiting();
+
 // Opens Z-Aduv.dat; what the opening said of a damaged file goes to standard error.
 void OpenBook() {
     InsertHistory("-- xqbook --", 7);
@@ -472,11 +474,7 @@ int Merge(int argc, char **argv) {
     }
     // One program at a time merges: another one's merge (or a question the client asks in one)
     // is waited for.
-    if (!GBLock(false)) {
-        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
-                     bigbook_path);
-        GBLock(true);
-    }
+    LockWaiting();
     OpenBook();
     // What a merge stopped half way left behind is taken out first, so that this merge gives
     // the file a merge without the stop gives.
@@ -639,14 +637,34 @@ int Tree(int argc, char **argv) {
     return 0;
 }
 
+namespace {
+
+// Takes the opening book's lock, waiting (and saying so) while another program holds it.
+void LockWaiting() {
+    if (!GBLock(false)) {
+        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
+                     bigbook_path);
+        GBLock(true);
+    }
+}
+
+// A command on the opening book named once: 0 when the book is there, else the failure's
+// exit status (said).
+int BookNamed(const char *command, int argc) {
+    if (argc != 1) return Fail(std::string(command) + ": give " + kZaduvName);
+    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
+        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    return 0;
+}
+
+} // namespace
+
 bool IsZaduvName(const char *name) {
     return std::strcmp(name, kZaduvName) == 0 || std::strcmp(name, bigbook_path) == 0;
 }
 
 int CheckZaduv(int argc, char **) {
-    if (argc != 1) return Fail(std::string("check: give ") + kZaduvName);
-    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
-        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    if (const int status = BookNamed("check", argc)) return status;
     std::string why;
     if (!GBOpenToRead(&why)) {
         std::printf("%s is damaged (%s): xqbook repair %s mends it\n", bigbook_path, why.c_str(),
@@ -663,14 +681,8 @@ int CheckZaduv(int argc, char **) {
 }
 
 int RepairZaduv(int argc, char **) {
-    if (argc != 1) return Fail(std::string("repair: give ") + kZaduvName);
-    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
-        return Fail(std::string("no opening book here (") + bigbook_path + ")");
-    if (!GBLock(false)) {
-        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
-                     bigbook_path);
-        GBLock(true);
-    }
+    if (const int status = BookNamed("repair", argc)) return status;
+    LockWaiting();
     std::string why;
     if (GBOpenToRead(&why)) {
         GBUnlock();
@@ -684,14 +696,8 @@ int RepairZaduv(int argc, char **) {
 }
 
 int CompactZaduv(int argc, char **) {
-    if (argc != 1) return Fail(std::string("compact: give ") + kZaduvName);
-    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
-        return Fail(std::string("no opening book here (") + bigbook_path + ")");
-    if (!GBLock(false)) {
-        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
-                     bigbook_path);
-        GBLock(true);
-    }
+    if (const int status = BookNamed("compact", argc)) return status;
+    LockWaiting();
     OpenBook();
     const long n = GBCompact();
     GBUnlock();
