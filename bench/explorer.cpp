@@ -23,6 +23,7 @@
 #include "gamemodel/perft.h"
 #include "gamemodel/position.h"
 #include "platform/platform.h"
+#include "random_play.h"
 
 namespace fs = std::filesystem;
 
@@ -42,23 +43,7 @@ std::string SquareText(int s) {
 // Game g of random play, as square moves from the start.
 std::vector<MOVE> RandomGame(unsigned seed, int g) {
     std::mt19937 rng(seed + (unsigned)g * 7919u);
-    uint8_t board[90];
-    std::memcpy(board, init_state, sizeof board);
-    std::vector<MOVE> moves;
-    for (int h = 0; h < kHalfMoves; h++) {
-        sta = board;
-        FillPosit();
-        NODE list[kMaxNode];
-        const int n = LegalMoves(list, h % 2 == 0 ? 1 : 0);
-        if (n == 0) break;
-        const int pick =
-            h < 6 ? (int)(rng() % (unsigned)std::min(3, n)) : (int)(rng() % (unsigned)n);
-        const MOVE m = list[pick].mv;
-        board[m.t_pos] = board[m.f_pos];
-        board[m.f_pos] = 0;
-        moves.push_back(m);
-    }
-    return moves;
+    return RandomPlay(rng, kHalfMoves, 6);
 }
 
 // Writes `games` games into books of 500 in dir, as the client writes them (game files and

@@ -65,12 +65,18 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-void RaiseFileLimit(rlim_t want) {
+// Raises the limit of open files to want; false when the hard limit is lower.
+bool RaiseFileLimit(rlim_t want) {
     rlimit r{};
     getrlimit(RLIMIT_NOFILE, &r);
-    if (r.rlim_cur >= want) return;
+    if (r.rlim_cur >= want) return true;
     r.rlim_cur = r.rlim_max == RLIM_INFINITY ? want : std::min(want, r.rlim_max);
     setrlimit(RLIMIT_NOFILE, &r);
+    getrlimit(RLIMIT_NOFILE, &r);
+    if (r.rlim_cur >= want) return true;
+    std::printf("at most %llu files may be open, the bench needs %llu\n",
+                (unsigned long long)r.rlim_cur, (unsigned long long)want);
+    return false;
 }
 
 // Starts xqntd on a free port; its pid and port.
@@ -203,7 +209,7 @@ bool PumpUntil(std::vector<Conn> &conns, double seconds, F on_line, D done) {
 int main() {
     signal(SIGPIPE, SIG_IGN);
     const int total = kIdleUsers + 2 * kGames;
-    RaiseFileLimit(rlim_t(total) + 256);
+    if (!RaiseFileLimit(rlim_t(total + kGuessers) + 256)) return 1;
     char dir_name[] = "/tmp/bench-xqntd-XXXXXX";
     std::string dir = mkdtemp(dir_name);
     pid_t pid = -1;

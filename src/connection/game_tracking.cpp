@@ -254,6 +254,7 @@ void KeepEnded(GAME *gp) {
     gp->type = 2;
     if (gp->game > 0) gp->game = (int8_t)-gp->game;
     if (PendingMove *p = PendingOf(gp)) p->gp = nullptr;
+    if (premove_gp == gp) premove_gp = nullptr;
     ShowGameKeepingCarried(gp);
     ShowGameStatus(gp, 1);
 }
@@ -359,6 +360,13 @@ void MoveLine(GAME *gp, long count, Cutter rest) {
         XQNTMove(gp, move);
     else
         ShowTime(gp);
+    // The opponent has moved (or taken a move back): the user's premove goes now or never.
+    if (premove_gp == gp) {
+        if (std::strcmp(move, "undo") == 0)
+            CancelPremove("Premove dropped: a move was taken back.");
+        else
+            PlayPremove(gp);
+    }
 }
 
 // A "(count) move" line of a line group: count and move text; false when it does not read.
@@ -619,4 +627,5 @@ void GameRecordFreed(GAME *gp) {
         if (p.gp == gp) p.gp = nullptr;
     for (GAME *&g : game_over)
         if (g == gp) g = nullptr;
+    if (premove_gp == gp) premove_gp = nullptr;
 }

@@ -23,6 +23,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
+#include "shared/play_settings.h"
 #include "printsetup/setup_record.h"
 #include "shared/pubvar.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char **argv) {
     OpenFont();
     SaveLoadResetSetup(-2);
     SaveLoadResetSetup(0);
+    LoadPlaySettings();
     ClientTerminal(1);
     my_password[0] = 0;
     my_name[0] = 0;

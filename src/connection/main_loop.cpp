@@ -106,6 +106,10 @@ void KeyEvent() {
         Beep();
         return;
     }
+    if (input_key == kEscKey && premove_gp) { // Esc takes the premove back first
+        CancelPremove("Premove cancelled.");
+        return;
+    }
     if (BoardShortcut(input_key)) return;
     if (input_key == kTabKey) {
         if (command_mode >= 16) {

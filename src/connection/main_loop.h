@@ -8,6 +8,7 @@ constexpr unsigned kTabKey = 0x0F09;   // the Tab key's code
 constexpr unsigned kCtrlCKey = 0x2E03; // Ctrl-C
 constexpr unsigned kPgUpKey = 0x4900;  // PgUp (also the mouse wheel turned up)
 constexpr unsigned kPgDnKey = 0x5100;  // PgDn (also the mouse wheel turned down)
+constexpr unsigned kEscKey = 0x011B;   // Esc
 
 // One pass of the main loop: the clocks, one input event, and what it asks for.
 void Commander();

@@ -44,13 +44,7 @@ bool MoveOf(const GAME *gp, const char *text, MOVE *m) {
 // then drawn again at the pointer over the screen as the drawing left it.
 struct Carried {
     bool on = false;
-    void Lift(GAME *gp) {
-        on = user_pce != 0 && usermove_gp == gp && user_x0 >= 0 && temp_image;
-        if (!on) return;
-        HideMouse();
-        putimage(user_x0 - 16, user_y0 - 15, temp_image, 0);
-        ShowMouse();
-    }
+    void Lift(GAME *gp) { on = LiftCarried(gp); }
     void Drop(GAME *gp) {
         if (on) CarriedBoardRedrawn(gp);
     }

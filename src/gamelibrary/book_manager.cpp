@@ -3,6 +3,7 @@
 // rename and translate games. It runs its own input loop; the network is served meanwhile.
 #include "gamelibrary/book_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,8 +18,10 @@
 #include "gamelibrary/book_index.h"
 #include "gamelibrary/explorer_index.h"
 #include "gamelibrary/game_import.h"
+#include "gamelibrary/game_summary.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
+#include "gamelibrary/imported_game.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
 #include "platform/platform.h"
@@ -93,6 +96,32 @@ void PlaceBar() {
     ShowMouse();
 }
 
+// The note of each row of the game list, with what it was made from (the book, the name, the
+// game file's length): a row is read again only when one of them changed.
+struct RowCache {
+    int book = -1;
+    long size = -1;
+    std::string name, note;
+};
+RowCache row_notes[kMaxBookGames];
+
+const std::string &NoteOf(unsigned item) {
+    RowCache &c = row_notes[item];
+    const std::string path = GamePath(book_no, item);
+    const long size = plat::FileSize(path.c_str());
+    if (c.book != book_no || c.size != size || c.name != name[item].name) {
+        c.book = book_no;
+        c.size = size;
+        c.name = name[item].name;
+        c.note.clear();
+        std::string text;
+        GameSummary g;
+        if (ReadWhole(path, &text, 1L << 20) && SummariseGameText(text.data(), text.size(), &g))
+            c.note = RowNote(name[item].name, g.red, g.black, g.result);
+    }
+    return c.note;
+}
+
 void DrawRow(int r) {
     const int m = mode;
     const unsigned item = begin[m] + (unsigned)r;
@@ -107,6 +136,14 @@ void DrawRow(int r) {
         ShowString(10, y + 3, number, chosen ? 12 : 0);
         ShowString(40, y + 3, name[item].name, chosen ? 15 : 0);
         if (m == 0) {
+            // The players and the result where the name does not give them, up to the box.
+            const std::string &note = NoteOf(item);
+            const int x = 40 + 8 * (int)std::strlen(name[item].name) + 8;
+            if (!note.empty() && x + 16 < 438) {
+                char shown[64];
+                CutText(shown, note.c_str(), std::min<size_t>(sizeof shown - 1, (size_t)(438 - x) / 8));
+                ShowString(x, y + 3, shown, chosen ? 14 : 1);
+            }
             const MY_FILE &rec = name[item];
             setfillstyle(1, rec.middle_end ? 7 : 0);
             bar(440, y, 473, y + kRowHeight - 1);
@@ -216,6 +253,12 @@ void Translate(GAME *gp) {
         std::string path = dir + file;
         ImportResult r = ImportFile(path);
         if (r.stored > 0) InsertHistory(path.c_str(), 7);
+        for (const std::string &note : r.notes)
+            InsertHistory(LibraryBig5(note, false, nullptr).c_str(), 7);
+        for (const std::string &same : r.skipped) {
+            const std::string line = "Skipped, already in the library: " + same;
+            InsertHistory(LibraryBig5(line, false, nullptr).c_str(), 7);
+        }
         if (!r.error.empty()) {
             // A file that is no game text stops the translation.
             message = LibraryBig5(r.error, false, nullptr);
@@ -248,6 +291,22 @@ void SaveInto(GAME *gp, int save_now, std::string *why) {
 }
 
 } // namespace
+
+std::string RowNote(const char *name, const std::string &red, const std::string &black,
+                    const std::string &result) {
+    const std::string n = name;
+    std::string note;
+    if ((!red.empty() || !black.empty()) &&
+        !((red.empty() || n.find(red) != std::string::npos) &&
+          (black.empty() || n.find(black) != std::string::npos)))
+        note = red + "-" + black;
+    const std::string token = ResultToken(plat::Big5ToUtf8(result));
+    const std::string shown = token == "*" ? (result == "Unknown" ? "" : result)
+                              : token == "1/2-1/2" ? "1/2" : token;
+    if (!shown.empty() && n.find(result) == std::string::npos && n.find(shown) == std::string::npos)
+        note += (note.empty() ? "" : " ") + shown;
+    return note;
+}
 
 void ShowRecordName(unsigned choice_now, int show_all) {
     const int m = mode;

@@ -2,6 +2,8 @@
 // book, with its commands (save, load, sort, delete, rename, translate).
 #pragma once
 
+#include <string>
+
 #include "gamemodel/game_record.h"
 
 // Redraws the client screen when the manager closes (set by the client screen at start-up).
@@ -17,3 +19,8 @@ void ShowMenu(GAME *gp);
 void ShowRecordName(unsigned choice_now, int show_all);
 // Action of the arrows, the track and the bar beside the list: scrolls it.
 void UpDown();
+// What a game's row shows after its name (Big5): its players ("red-black") unless the name
+// names them, and its result (1-0, 0-1, 1/2, or the RESULT text) unless the name says it or
+// it is unknown; "" when the name says it all.
+std::string RowNote(const char *name, const std::string &red, const std::string &black,
+                    const std::string &result);

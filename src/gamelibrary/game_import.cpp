@@ -2,7 +2,13 @@
 // PGN, XQF and DhtmlXQ turned into game text first; text in any encoding the import reads.
 #include "gamelibrary/game_import.h"
 
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
 #include "gamelibrary/book_index.h"
+#include "gamelibrary/dhtmlxq.h"
+#include "gamelibrary/game_summary.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
@@ -15,6 +21,35 @@ bool import_keep_duplicates = false;
 namespace {
 
 constexpr long kImportLimit = 16L << 20; // bytes of one imported file at most
+
+// The games of the library by their duplicate key: book and game number (read once an import).
+std::unordered_map<uint64_t, std::pair<int, int>> known;
+bool known_read = false;
+
+// The key of the game text the library would hold for gp.
+uint64_t KeyOf(const GAME *gp) {
+    const std::string text = GameText(gp, 0, nullptr);
+    GameSummary g;
+    SummariseGameText(text.data(), text.size(), &g);
+    return DuplicateKey(g, text);
+}
+
+// Every game of the library by its key.
+void ReadKnown() {
+    known.clear();
+    known_read = true;
+    std::string text;
+    GameSummary g;
+    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
+        IndexFile f = ReadIndexFile(b);
+        if (f.state == kNoBook || f.state == kBookDamaged) continue;
+        const unsigned n = RecordCount(f.bytes.size());
+        for (unsigned k = 0; k < n; k++)
+            if (ReadWhole(GamePath(b, k), &text, kImportLimit) &&
+                SummariseGameText(text.data(), text.size(), &g))
+                known.emplace(DuplicateKey(g, text), std::make_pair((int)b, (int)k));
+    }
+}
 
 // Stores one game (text, or the file at path when text is null) into the empty slot.
 bool StoreOne(const std::string &path, const std::string *text, ImportResult *r) {
@@ -35,6 +70,25 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
         return false;
     }
     const unsigned slot = choice[0];
+    uint64_t key = 0;
+    if (!import_keep_duplicates) {
+        // A game the library (or this import) has already is left out, and listed.
+        if (!known_read) ReadKnown();
+        key = KeyOf(gp);
+        auto same = known.find(key);
+        if (same != known.end()) {
+            char where[40];
+            std::snprintf(where, sizeof where, "book %03d game %03d", same->second.first,
+                          same->second.second);
+            std::string line = "\"";
+            line += plat::Big5ToUtf8(gp->subject);
+            line += "\" is ";
+            line += where;
+            r->skipped.push_back(line);
+            FreeGame(gp);
+            return true;
+        }
+    }
     last_error[0] = 0;
     ok = SaveSystemGame(gp, 1);
     FreeGame(gp);
@@ -44,6 +98,7 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
     }
     if (r->first < 0) r->first = (int)slot;
     r->stored++;
+    if (!import_keep_duplicates) known.emplace(key, std::make_pair(book_no, (int)slot));
     return true;
 }
 
@@ -77,6 +132,7 @@ void StoreAll(const std::string &path, const std::vector<ImportedText> &games, I
 
 int BeginImport() {
     if (!LockBooks(true)) return 0;
+    known_read = false; // the library is read again under the lock
     index_deferred = 1;
     return 1;
 }
@@ -102,6 +158,10 @@ ImportResult ImportFile(const std::string &path) {
     ImportText t = DecodeImport(bytes, import_encoding);
     if (!t.error.empty()) {
         r.error = t.error + ".";
+        return r;
+    }
+    if (LooksLikeDhtmlXq(t.utf8)) {
+        StoreAll(path, DhtmlXqToGameText(t.utf8, t.encoding == "GB18030"), &r);
         return r;
     }
     if (LooksLikePgn(t.utf8)) {

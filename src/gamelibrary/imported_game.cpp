@@ -130,6 +130,28 @@ bool FieldTag(const std::string &name) {
     return false;
 }
 
+void SetStartTag(ImportedGame *g, const char letters[kSquares], bool black_first) {
+    std::string fen;
+    for (int r = 0; r < 10; r++) {
+        int empty = 0;
+        for (int f = 0; f < 9; f++) {
+            const char c = letters[r * 9 + f];
+            if (!c) {
+                empty++;
+                continue;
+            }
+            if (empty) fen += (char)('0' + empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty) fen += (char)('0' + empty);
+        if (r < 9) fen += '/';
+    }
+    const char *initial = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR";
+    if (fen != initial || black_first)
+        g->SetTag("FEN", fen + (black_first ? " b" : " w") + " - - 0 1");
+}
+
 bool StartTree(ImportedGame *g, std::string *why) {
     g->tree.assign(1, ImportNode{});
     const std::string fen = g->Tag("FEN");

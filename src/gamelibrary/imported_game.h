@@ -39,6 +39,10 @@ struct ImportedText {
     MarkReport marks;  // characters Big5 has no code for
 };
 
+// Sets the FEN tag for a board given as FEN letters per square (0 for an empty one), unless it
+// is the initial position with red to move.
+void SetStartTag(ImportedGame *g, const char letters[kSquares], bool black_first);
+
 // Sets up the tree's root from the FEN tag (the initial position without one); false with
 // why when the FEN is no position.
 bool StartTree(ImportedGame *g, std::string *why);

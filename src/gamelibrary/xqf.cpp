@@ -229,24 +229,7 @@ ImportedText XqfReader::Read() {
     const bool any = ReadStep(&first);
     at_ = moves_at;
     bool black_first = any && first.from >= 0 && board[first.from] >= 'a';
-    std::string fen;
-    for (int r = 0; r < 10; r++) {
-        int empty = 0;
-        for (int f = 0; f < 9; f++) {
-            const char c = board[r * 9 + f];
-            if (!c) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += (char)('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += (char)('0' + empty);
-        if (r < 9) fen += '/';
-    }
-    const std::string initial = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR";
-    if (fen != initial || black_first) g.SetTag("FEN", fen + (black_first ? " b" : " w") + " - - 0 1");
+    SetStartTag(&g, board, black_first);
     std::string why;
     if (!StartTree(&g, &why)) {
         out.error = "XQF: the pieces are no position (" + why + ").";

@@ -6,6 +6,8 @@
 #include "devices/input.h"
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
+#include "gamemodel/legal.h"
+#include "gamemodel/position.h"
 #include "gamemodel/user_play.h"
 #include "shared/setup_data.h"
 
@@ -137,6 +139,59 @@ void DrawRow(int x0, const GAME *gp, int s, const CellChange *change) {
     }
 }
 
+// The marks drawn over a half's board besides the last move's target: that move's start, the
+// king in check, a premove's two squares. Kept so that the next move drawn takes them off.
+struct Overlay {
+    const GAME *gp = nullptr;
+    int squares[4] = {-1, -1, -1, -1};
+};
+Overlay overlay[2];
+
+constexpr int kCheckColour = 12;   // the mark of a king in check (14 when the cursor has 12)
+constexpr int kPremoveColour = 11; // the marks of a premove (14 when the cursor has 11)
+
+int Unlike(int colour) {
+    return setup.cursor_color == colour ? 14 : colour;
+}
+
+void Mark(int x0, const GAME *gp, int s, int colour) {
+    int x, y;
+    CellCorner(x0, gp, s, &x, &y);
+    DrawMask(x, y, 0, colour, -1, 0);
+}
+
+// Takes the overlay marks of gp off its board (their rows drawn again).
+void EraseOverlay(int x0, const GAME *gp) {
+    Overlay &o = overlay[x0 ? 1 : 0];
+    if (o.gp == gp)
+        for (int s : o.squares)
+            if (OnBoard(s)) DrawRow(x0, gp, s, nullptr);
+    o = Overlay{};
+}
+
+// Draws the overlay marks of gp as its shown position and premove stand.
+void DrawOverlay(int x0, const GAME *gp) {
+    Overlay &o = overlay[x0 ? 1 : 0];
+    o = Overlay{};
+    o.gp = gp;
+    if (edit_game) return;
+    if (gp->hand_no > 0) {
+        const int e = PreviousMove(gp, gp->entry_now);
+        if (e > 0 && OnBoard(gp->entry[e].move.f_pos)) {
+            o.squares[0] = gp->entry[e].move.f_pos;
+            Mark(x0, gp, o.squares[0], setup.cursor_color);
+        }
+    }
+    o.squares[1] = KingInCheck(gp->state, SideToMove(gp));
+    if (OnBoard(o.squares[1])) Mark(x0, gp, o.squares[1], Unlike(kCheckColour));
+    if (premove_gp == gp) {
+        o.squares[2] = premove.f_pos;
+        o.squares[3] = premove.t_pos;
+        for (int i = 2; i < 4; i++)
+            if (OnBoard(o.squares[i])) Mark(x0, gp, o.squares[i], Unlike(kPremoveColour));
+    }
+}
+
 } // namespace
 
 const int8_t *const cellptr[kCellTypes] = {CC0,  CC1,  CC2,  CC3,  CC4,  CC5,  CC6,
@@ -225,6 +280,7 @@ void MovePiece(int x0, GAME *gp, MOVE move, int direction, int old_mark, int new
             DrawRow(x0, gp, old_mark, nullptr);
         }
     }
+    if (direction != -1) EraseOverlay(x0, gp);
     if (direction != -1 && OnBoard(move.f_pos) && OnBoard(move.t_pos)) {
         // The square left gets the piece taken back (going backward) or nothing; the square
         // reached gets the moving piece.
@@ -241,6 +297,7 @@ void MovePiece(int x0, GAME *gp, MOVE move, int direction, int old_mark, int new
             DrawMask(x, y, 0, setup.cursor_color, -1, 0);
         }
     }
+    if (direction != -1) DrawOverlay(x0, gp);
     ShowMouse();
 }
 
@@ -268,5 +325,6 @@ void DrawGame(GAME *gp) {
             MovePiece(x0, gp, m, -1, m.t_pos, -1);
         }
     }
+    DrawOverlay(x0, gp);
     ShowMouse();
 }

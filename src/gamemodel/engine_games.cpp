@@ -242,8 +242,8 @@ bool IsLine(int i, const char *text) {
            std::strcmp(l.s, text) == 0;
 }
 
-// True when history line i is an analysis line of either half or an analysis announcement,
-// which may stand below a half's line without pushing it out of place.
+// True when history line i is an analysis line of either half, an analysis announcement or a
+// hint, which may stand below a half's line without pushing it out of place.
 bool IsAnalysisNote(int i) {
     const SCREEN &l = output_history[i];
     for (const ANALYSIS &a : analysis)
@@ -255,6 +255,8 @@ bool IsAnalysisNote(int i) {
         if (l.len > n + 10 && std::strncmp(l.s, name, n) == 0 &&
             std::strncmp(l.s + n, " analysis: ", 11) == 0)
             return true;
+        if (l.len > 8 && l.s[0] == name[0] && std::strncmp(l.s + 1, " hint: ", 7) == 0)
+            return true; // a hint
     }
     return false;
 }

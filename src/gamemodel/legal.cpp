@@ -1,6 +1,8 @@
 // The rules of Chinese chess: move generation, the open-king check, and the legality of a move.
 #include "gamemodel/legal.h"
 
+#include <cstring>
+
 #include "chinesetext/history.h"
 #include "devices/memio.h"
 #include "gamemodel/board_tables.h"
@@ -362,4 +364,23 @@ int Legal(GAME *gp, MOVE move) {
         if (c.f_pos == move.f_pos && (c.t_pos == move.t_pos || move.t_pos == 255)) return 1;
     }
     return 0;
+}
+
+int KingInCheck(const uint8_t *board, int s) {
+    const int king = s ? 17 : 1;
+    int k = -1;
+    for (int q = 0; q < kSquares; q++)
+        if (board[q] == king) k = q;
+    if (k < 0) return -1;
+    uint8_t copy[kSquares];
+    std::memcpy(copy, board, kSquares);
+    uint8_t *const kept_sta = sta;
+    uint8_t kept_posit[sizeof posit];
+    std::memcpy(kept_posit, posit, sizeof posit);
+    sta = copy;
+    FillPosit();
+    const bool attacked = XQNTKingAttacked(k, s) != 0;
+    sta = kept_sta;
+    std::memcpy(posit, kept_posit, sizeof posit);
+    return attacked ? k : -1;
 }

@@ -42,6 +42,9 @@ int XQNTKingAttacked(int k, int s);
 // king cannot be taken; none when the other king can be taken already. Nothing is shown, and
 // only the calling thread's generator state is used.
 bool MoveAllowedOn(uint8_t *board, int red, int f, int t);
+// The square of side s's king (1 red, 0 black) on board when the other side could take it,
+// else -1 (also without that king). The generator state is left as it was.
+int KingInCheck(const uint8_t *board, int s);
 // Removes from list the n candidates of side s that leave its own king open in sta/posit,
 // keeping the others in order; returns how many remain.
 int XQNTFilterMove(NODE *list, int n, int s);

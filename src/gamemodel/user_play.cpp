@@ -20,6 +20,7 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
+#include "shared/play_settings.h"
 #include "shared/setup_data.h"
 
 int user_pce = 0;
@@ -29,6 +30,8 @@ int x_old = 0, y_old = 0;
 GAME *usermove_gp = nullptr;
 char edit_game = 0;
 uint8_t *temp_image = nullptr;
+GAME *premove_gp = nullptr;
+MOVE premove{};
 void (*send_user_move)(GAME *, MOVE) = nullptr;
 
 namespace {
@@ -181,11 +184,19 @@ void Abandon() {
     Reset();
 }
 
+// True when the user's piece may be put down now as a premove: a game the user plays, the
+// opponent to move, the board at the server's position, the left button, premoves on.
+bool PremoveTime(const GAME *gp) {
+    return play_settings.premove && !edit_game && gp->type == 1 && old_turn == gp->play_side &&
+           turn != gp->play_side && gp->entry_now == gp->xqnt_entry_now && prev_key == 1;
+}
+
 // The floating piece drawn with its centre at (x, y), inverted when it cannot be put down.
 void Float(int x, int y) {
     Save(x - 16, y - 15, x + 16, y + 15);
     DrawPiece(x - 16, y - 15, user_pce);
-    if ((!edit_game && old_turn != turn) || out_of_board) DrawMask(x - 16, y - 15, 15, 0, 0, 1);
+    if ((!edit_game && old_turn != turn && !(taken.gp && PremoveTime(taken.gp))) || out_of_board)
+        DrawMask(x - 16, y - 15, 15, 0, 0, 1);
     user_x0 = x;
     user_y0 = y;
 }
@@ -194,6 +205,21 @@ void Float(int x, int y) {
 // move when the server's own line for it comes.
 void SendMove(GAME *gp, const MOVE &m) {
     if (send_user_move) send_user_move(gp, m);
+}
+
+// The move the user's side could make on board now (as if it were its turn).
+bool AllowedForUser(const GAME *gp, const uint8_t *board, int from, int to) {
+    uint8_t copy[kSquares];
+    std::memcpy(copy, board, kSquares);
+    return MoveAllowedOn(copy, gp->play_side, from, to);
+}
+
+// gp's board drawn again, a piece in hand kept at the pointer.
+void RedrawBoard(GAME *gp) {
+    if (!gp || (gp->use != 2 && gp->use != 3)) return;
+    const bool lifted = LiftCarried(gp);
+    DrawGame(gp);
+    if (lifted) CarriedBoardRedrawn(gp);
 }
 
 // The drop on square s (90: the piece is taken off the board in the editor).
@@ -205,6 +231,17 @@ void Drop(GAME *gp, int x0, int s) {
     }
     if (!edit_game && old_turn != turn) {
         PutBack();
+        if (PremoveTime(gp) && !out_of_board && s < kOffBoard && s != old_pos &&
+            AllowedForUser(gp, gp->state, old_pos, s)) {
+            // Kept for the opponent's move; a new one takes the place of the old.
+            GAME *was = premove_gp;
+            premove_gp = gp;
+            premove = MOVE{(uint8_t)user_pce, (uint8_t)old_pos, gp->state[s], (uint8_t)s};
+            if (was && was != gp) RedrawBoard(was);
+            Reset();
+            RedrawBoard(gp);
+            return;
+        }
         Beep();
         Reset();
         return;
@@ -259,6 +296,12 @@ void PlayOwnMove(GAME *gp, const MOVE &m) {
 namespace {
 
 void PickUp(GAME *gp, int x, int y, int x0, int j, int k, int s, int code) {
+    if (!edit_game && code == 2 && premove_gp == gp) {
+        // A right click on the board takes the premove back.
+        Reset();
+        CancelPremove("Premove cancelled.");
+        return;
+    }
     out_of_board = 0;
     old_pos = s;
     old_turn = turn;
@@ -312,7 +355,7 @@ void PickUp(GAME *gp, int x, int y, int x0, int j, int k, int s, int code) {
         Drop(gp, x0, kOffBoard);
         return;
     }
-    if (!edit_game && old_turn != turn)
+    if (!edit_game && old_turn != turn && !PremoveTime(gp))
         DrawMask(x_old, y_old, 15, 0, 0, 1); // not the side to move: it cannot be put down
 }
 
@@ -440,6 +483,41 @@ void UserPlay() {
         Restore();
         Float(x, y);
     }
+}
+
+bool LiftCarried(GAME *gp) {
+    if (!user_pce || usermove_gp != gp || user_x0 < 0 || !temp_image || saved_x < 0) return false;
+    HideMouse();
+    putimage(saved_x, saved_y, temp_image, 0);
+    ShowMouse();
+    return true;
+}
+
+void CancelPremove(const char *word) {
+    GAME *gp = premove_gp;
+    if (!gp) return;
+    premove_gp = nullptr;
+    RedrawBoard(gp);
+    if (word) InsertHistory(word, 12);
+}
+
+void PlayPremove(GAME *gp) {
+    if (!gp || premove_gp != gp) return;
+    MOVE m = premove;
+    premove_gp = nullptr;
+    RedrawBoard(gp);
+    if (gp->type != 1 || SideToMove(gp->black_first, gp->xqnt_no) != gp->play_side) return;
+    char text[8];
+    MoveSquareText(m, text);
+    if (gp->xqnt_state[m.f_pos] != m.f_pce ||
+        !AllowedForUser(gp, gp->xqnt_state, m.f_pos, m.t_pos)) {
+        ArgHis(12, "Premove %s dropped: not legal now", text);
+        return;
+    }
+    m.t_pce = gp->xqnt_state[m.t_pos];
+    const bool lifted = LiftCarried(gp);
+    SendMove(gp, m);
+    if (lifted) CarriedBoardRedrawn(gp);
 }
 
 void CarriedBoardRedrawn(GAME *gp) {

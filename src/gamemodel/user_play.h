@@ -19,6 +19,14 @@ extern void (*send_user_move)(GAME *gp, MOVE move);
 void AllocateUserPlay();
 // Action of the board's hot area; also called every poll while a piece is in hand.
 void UserPlay();
+// The premove: the user's move dropped on the opponent's turn in a game played on the server,
+// from the server's position; sent the moment the opponent's move arrives. One at a time.
+extern GAME *premove_gp; // its game, or none
+extern MOVE premove;     // the piece and its two squares
+
+// Takes a piece the user carries over gp's board off the screen before the board is drawn
+// under it; true when there was one (then CarriedBoardRedrawn puts it back).
+bool LiftCarried(GAME *gp);
 // The board of gp was drawn with the floating piece taken off: its own cell is shown empty
 // again and the piece is drawn at the pointer, as the position now allows it to be put down.
 void CarriedBoardRedrawn(GAME *gp);
@@ -50,3 +58,10 @@ void Header();
 // single blank clears the field, else the text is cut to the field's length without splitting
 // a Big5 character; a date also becomes the default date of new games. Marks the game changed.
 void SetHeaderField(GAME *gp, int row, const char *text);
+
+// Drops the premove and takes its marks off the board; word, when given, is said in the
+// output window.
+void CancelPremove(const char *word);
+// The opponent's move has arrived on gp: its premove is sent when the rules allow it now,
+// otherwise dropped with a word.
+void PlayPremove(GAME *gp);

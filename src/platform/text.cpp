@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -32,9 +33,12 @@ iconv_t FromBig5() {
     return cd;
 }
 
-// Converts one whole character; false when iconv cannot.
+// Converts one whole character; false when iconv cannot. One conversion at a time: the
+// descriptors are shared, and readers on several threads convert too.
 bool ConvertOne(iconv_t cd, std::string_view in, std::string &out) {
     if (cd == (iconv_t)-1) return false;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char buf[16];
     char *ip = const_cast<char *>(in.data());

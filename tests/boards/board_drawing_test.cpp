@@ -147,12 +147,14 @@ TEST_F(BoardDrawing, NoMarkBeforeTheFirstMove) {
     EXPECT_EQ(CountColour(320, 78, 616, 378, 12), 0);
     PlayMove(gp, "H2-E2");
     ShowGame(gp);
-    // The mark is the corners of E2's cell outside the disc.
-    const int x = CellX(320, gp, 9 * 7 + 4), y = CellY(gp, 9 * 7 + 4);
+    // The mark is the corners of E2's cell outside the disc, and of H2's, where the move began.
     int corners = 0;
     for (int r = 0; r < 30; r++) corners += 2 * curmask_left[r];
-    EXPECT_EQ(CountColour(x, y, x + 32, y + 29, 12), corners);
-    EXPECT_EQ(CountColour(320, 78, 616, 378, 12), corners);
+    for (int s : {9 * 7 + 4, 9 * 7 + 7}) {
+        const int x = CellX(320, gp, s), y = CellY(gp, s);
+        EXPECT_EQ(CountColour(x, y, x + 32, y + 29, 12), corners) << s;
+    }
+    EXPECT_EQ(CountColour(320, 78, 616, 378, 12), 2 * corners);
 }
 
 TEST_F(BoardDrawing, MovesDrawnInPlaceLeaveTheBoardAsDrawnWhole) {

@@ -118,14 +118,17 @@ Picture ComposedBoard(const GAME *gp, bool mark, int mark_colour) {
         }
     }
     if (mark) {
+        // The last move's target and its start.
         const int e = PreviousMove(gp, gp->entry_now);
-        const int i = screen_square(gp->entry[e].move.t_pos);
-        const int x = 33 * (i % 9), y = 30 * (i / 9);
-        for (int r = 0; r < 30; r++) {
-            const int h = curmask_left[r];
-            for (int d = 0; d < h; d++) {
-                Put(p, x + d, y + r, (uint8_t)mark_colour);
-                Put(p, x + 32 - d, y + r, (uint8_t)mark_colour);
+        for (int s : {gp->entry[e].move.t_pos, gp->entry[e].move.f_pos}) {
+            const int i = screen_square(s);
+            const int x = 33 * (i % 9), y = 30 * (i / 9);
+            for (int r = 0; r < 30; r++) {
+                const int h = curmask_left[r];
+                for (int d = 0; d < h; d++) {
+                    Put(p, x + d, y + r, (uint8_t)mark_colour);
+                    Put(p, x + 32 - d, y + r, (uint8_t)mark_colour);
+                }
             }
         }
     }

@@ -26,8 +26,8 @@ void PlayMove(GAME *gp, const char *text);
 void PointAndPress(int x, int y, int code);
 
 // The board area of a window (x0 .. x0 + 296, y 78 .. 378) as it must look for gp, composed
-// from the cell programs, the disc table and the glyphs read from font.24 directly.
-// Element [y - 78][x - x0].
+// from the cell programs, the disc table and the glyphs read from font.24 directly; with mark,
+// the last move's start and target marked in mark_colour. Element [y - 78][x - x0].
 using Picture = std::vector<std::vector<uint8_t>>;
 Picture ComposedBoard(const GAME *gp, bool mark, int mark_colour);
 // Checks that the screen shows the picture at x0 (every pixel of x0 .. x0 + 295).

@@ -431,14 +431,12 @@ TEST_F(Tracking, AServerMoveUnderACarriedPieceLeavesThePieceAndTheBoardRight) {
     const auto count = [](const std::string &box, int c) {
         return std::count(box.begin(), box.end(), (char)c);
     };
-    // The server takes the black horse back from under it: the horse stays in hand, drawn
-    // inverted now that black is to move.
+    // The server takes the black horse back from under it: the horse stays in hand, drawn as
+    // before (black is to move, but it may be put down as a premove).
     Feed(MoveLine(12, 3, "undo"));
     EXPECT_EQ(gp->xqnt_state[Sq("G7")], 0);
     EXPECT_EQ(user_pce, 25);
-    // (board lines of the cell's corners count as well)
-    EXPECT_NEAR(count(Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15), 5 ^ 15), count(carried, 5),
-                8);
+    EXPECT_EQ(count(Pixels(534 - 16, 153 - 15, 534 + 16, 153 + 15), 5), count(carried, 5));
     // The piece is let go: the board is what a fresh drawing of it gives.
     WriteFile("events.txt", "up\nmove 300 430\n");
     ASSERT_EQ(plat::ScriptLoad("events.txt"), "");

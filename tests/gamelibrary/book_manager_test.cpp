@@ -15,6 +15,7 @@
 #include "gamelibrary/support_library.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -286,6 +287,76 @@ TEST(BookManager, DeleteMovesIsRefusedWithoutABoardGameOrOnAServerGame) {
         EXPECT_TRUE(fs::exists(shot));
         LeaveTempDir();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(BookManagerRows, ANameIsFollowedByWhatItDoesNotSay) {
+    const std::string big5 = plat::Utf8ToBig5("紅勝");
+    const struct {
+        const char *name, *red, *black;
+        std::string result, note;
+    } cases[] = {
+        {"alice-bob", "alice", "bob", "1-0", "1-0"},
+        {"alice-bob 1-0", "alice", "bob", "1-0", ""},
+        {"Spring Cup", "alice", "bob", "0-1", "alice-bob 0-1"},
+        {"Spring Cup", "alice", "bob", big5, "alice-bob 1-0"},
+        {"Spring Cup", "alice", "bob", "Unknown", "alice-bob"},
+        {"Spring Cup", "alice", "", "adjourned", "alice- adjourned"},
+        {"Spring Cup", "", "", "Unknown", ""},
+        {"Draws", "", "", "1/2-1/2", "1/2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RowNote(c.name, c.red, c.black, c.result), c.note);
+    }
+}
+
+// Translate takes XQF and PGN files as they come; the list then shows players and result.
+TEST(BookManager, TranslateTakesXqfAndPgnAndTheListShowsPlayers) {
+    EnterTempDir();
+    PrepareClientDir();
+    fs::create_directory("in");
+    // The smallest XQF file: version 10, the initial position, one move h2e2, result 1.
+    std::string xqf(0x400, '\0');
+    xqf[0] = 'X';
+    xqf[1] = 'Q';
+    xqf[2] = 10;
+    const int points[32] = {0,  10, 20, 30, 40, 50, 60, 70, 80, 12, 72, 3,  23, 43, 63, 83,
+                            9,  19, 29, 39, 49, 59, 69, 79, 89, 17, 77, 6,  26, 46, 66, 86};
+    for (int i = 0; i < 32; i++) xqf[16 + i] = (char)points[i];
+    xqf[0x33] = 1;
+    const std::string title = "xqf game";
+    xqf[0x50] = (char)title.size();
+    xqf.replace(0x51, title.size(), title);
+    xqf[0x130] = 5;
+    xqf.replace(0x131, 5, "carol");
+    xqf[0x140] = 4;
+    xqf.replace(0x141, 4, "dave");
+    xqf += std::string("\0\0\xF0\0\0\0\0\0", 8);                 // the start, a move follows
+    xqf += std::string("\x18\x20\0\0\0\0\0\0", 8);                // then h2e2: 72 -> 42
+    xqf[0x400 + 8] = (char)(72 + 0x18);
+    xqf[0x400 + 9] = (char)(42 + 0x20);
+    WriteFile("in/a.dat", xqf);
+    WriteFile("in/b.dat", "[Event \"Spring Cup\"]\n[Red \"alice\"]\n[Black \"bob\"]\n"
+                          "[Result \"0-1\"]\n1. h2e2 h9g7 *\n");
+    const std::string shot = kShots + "/8-translated-xqf.png";
+    std::string path = WriteScript(fs::current_path().string(),
+                                   "waitfor Drive\nwait 5\nclick 200 470\nwait 5\n"
+                                   "click 566 365\nwait 5\ntype in/*.dat\nenter\nwait 5\n"
+                                   "key 0x1579\nwait 10\nshot " +
+                                       shot + "\nclick 17 18\nwait 5\nend\n");
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", path}});
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    const std::string index = IndexBytes(0);
+    ASSERT_EQ(index.size(), 51u + 62u * 2) << run.out();
+    EXPECT_NE(ReadFile("book.000/game.000").find("RED     carol; 0\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile("book.000/game.001").find("SUBJECT Spring Cup\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(shot));
+    LeaveTempDir();
 }
 
 } // namespace

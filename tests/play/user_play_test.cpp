@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chinesetext/history.h"
+#include "connection/game_tracking.h"
 #include "connection/server_move.h"
 #include "connection/support_connection.h"
 #include "devices/buttons.h"
@@ -20,6 +21,7 @@
 #include "gamemodel/stepping.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
+#include "shared/play_settings.h"
 #include "printsetup/setup_record.h"
 #include "support_play.h"
 
@@ -34,6 +36,14 @@ int CountAround(Point p, int c) {
     int n = 0;
     for (int y = p.y - 15; y <= p.y + 14; y++)
         for (int x = p.x - 16; x <= p.x + 16; x++) n += Pixel(x, y) == c;
+    return n;
+}
+
+// Pixels of colour 11 (the premove marks) on the right half's board.
+int CountColour11() {
+    int n = 0;
+    for (int y = 78; y <= 377; y++)
+        for (int x = 320; x <= 615; x++) n += Pixel(x, y) == 11;
     return n;
 }
 
@@ -303,6 +313,61 @@ TEST_F(Play, APieceInHandStaysThereWhileTheOpponentsMoveArrives) {
         EXPECT_EQ(Differ(after, Screen(), 320, 78, 615, 377), "")
             << c.why << ": the board shows the game as it stands";
     }
+}
+
+// Premoves: the user plays black; before red moves, the black horse is dropped from H9 on
+// G7. The move waits, marked on both squares, until red's move line comes.
+struct PremoveCase {
+    const char *name;
+    bool on;             // the premove setting
+    std::string then;    // commands after the premove, before red moves
+    const char *arrives; // red's move
+    const char *sent;    // what reaches the server
+    const char *word;    // the line said about the premove ("" none)
+};
+
+TEST_F(Play, APremoveIsSentAtTheOpponentsMoveOrDropped) {
+    const Point click = {400, 250}; // an empty point of the board
+    const std::string right_click =
+        "click " + std::to_string(click.x) + " " + std::to_string(click.y) + " 2\n";
+    const PremoveCase cases[] = {
+        {"sent at once", true, "", "H2-E2", "H9-G7 12\n", ""},
+        {"the horse was taken", true, "", "H2-H9", "", "Premove H9-G7 dropped: not legal now"},
+        {"a right click cancels it", true, right_click, "H2-E2", "", "Premove cancelled."},
+        {"Esc cancels it", true, "key 0x011B\n", "H2-E2", "", "Premove cancelled."},
+        {"a second takes its place", true, "", "H2-E2", "B9-C7 12\n", ""},
+        {"premoves turned off", false, "", "H2-E2", "", ""},
+    };
+    int corners = 0;
+    for (int r = 0; r < 30; r++) corners += 2 * curmask_left[r];
+    for (const PremoveCase &c : cases) {
+        play_settings.premove = c.on;
+        GAME *gp = PlayedGame(0);
+        const bool second = std::string(c.name) == "a second takes its place";
+        Run(Drag(gp, "H9", "G7") + (second ? Drag(gp, "B9", "C7") : ""));
+        EXPECT_EQ(Sent(), "") << c.name;
+        EXPECT_EQ(gp->state[Sq("H9")], 9) << c.name; // the board stays as the server has it
+        EXPECT_EQ(premove_gp, c.on ? gp : nullptr) << c.name;
+        if (c.on) {
+            // Marked on both squares (the second premove's only).
+            for (const char *sq : {second ? "B9" : "H9", second ? "C7" : "G7"})
+                EXPECT_EQ(CountAround(At(gp, sq), 11), corners) << c.name << " " << sq;
+        }
+        if (!c.then.empty()) Run(c.then);
+        const std::string line =
+            std::string("Game 12 alice vs bob 1 ") + c.arrives + " 590 600 0 1500 1600 0";
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back(0);
+        DealGame(text.data());
+        EXPECT_EQ(Sent(), c.sent) << c.name;
+        EXPECT_EQ(premove_gp, nullptr) << c.name;
+        bool said = false;
+        for (int k = 0; k < 4; k++) said = said || (c.word[0] && Line(k) == c.word);
+        EXPECT_EQ(said, c.word[0] != 0) << c.name;
+        // No premove mark is left on the board.
+        EXPECT_EQ(CountColour11(), 0) << c.name;
+    }
+    play_settings.premove = 1;
 }
 
 TEST_F(Play, AGameFreedUnderADragLeavesNothingDrawn) {

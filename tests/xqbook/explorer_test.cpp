@@ -102,7 +102,7 @@ TEST_F(Explorer, FromAMoveToItsGames) {
 TEST_F(Explorer, TheIndexFollowsImportDeleteAndSort) {
     ASSERT_EQ(Run("index").code, 0);
     EXPECT_EQ(Run("index --check").code, 0);
-    ASSERT_EQ(Run("import 0 open1.txt").code, 0);
+    ASSERT_EQ(Run("import 0 --keep-duplicates open1.txt").code, 0); // the game a second time
     EXPECT_EQ(Run("index --check").code, 0) << "import brings the index up to date";
     EXPECT_EQ(Counts("H2-E2 H9-G7 H0-G2 B9-C7"), "3\t2\t0\t1\n");
     ASSERT_EQ(Run("sort 0 name").code, 0);
@@ -120,7 +120,7 @@ TEST_F(Explorer, TheIndexFollowsImportDeleteAndSort) {
 TEST_F(Explorer, AStaleIndexIsNoticedAndMadeAnew) {
     ASSERT_EQ(Run("index").code, 0);
     const std::string old = ReadFile(dir_ + "/explorer/000.idx");
-    ASSERT_EQ(Run("import 0 open2.txt").code, 0);
+    ASSERT_EQ(Run("import 0 --keep-duplicates open2.txt").code, 0); // the game a second time
     WriteFile(dir_ + "/explorer/000.idx", old); // as if the book had changed behind its back
     XqbookRun check = Run("index --check");
     EXPECT_EQ(check.code, 1);

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -103,7 +104,12 @@ TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     EXPECT_NE(text.out.find("SUBJECT first game\r\n"), std::string::npos);
     EXPECT_NE(text.out.find("H2-E2\r\n# a remark\r\nH9-G7\r\n"), std::string::npos);
     WriteFile("again.txt", text.out);
-    EXPECT_EQ(Xqbook(dir_, "import 1 again.txt").code, 0);
+    // The same game again is left out unless it is asked for.
+    Outcome twice = Xqbook(dir_, "import 1 again.txt");
+    EXPECT_EQ(twice.code, 0);
+    EXPECT_EQ(twice.out, root_ + "/again.txt: skipped, already in the library: \"first game\" is "
+                                 "book 000 game 000\n");
+    EXPECT_EQ(Xqbook(dir_, "import 1 again.txt --keep-duplicates").code, 0);
     EXPECT_EQ(Xqbook(dir_, "export 1 0").out, text.out);
     // PGN: out, in, and out again the same.
     Outcome pgn = Xqbook(dir_, "export 0 1 --pgn");
@@ -111,12 +117,13 @@ TEST_F(XqbookTest, ImportListExportDeleteSortFind) {
     EXPECT_NE(pgn.out.find("1. h2e2 h9g7 2. h0g2 (2. b0c2 {other}) 2... i9h9 *"), std::string::npos)
         << pgn.out;
     WriteFile("again.pgn", pgn.out);
-    EXPECT_EQ(Xqbook(dir_, "import 1 again.pgn").code, 0);
+    EXPECT_EQ(Xqbook(dir_, "import 1 --keep-duplicates again.pgn").code, 0);
     EXPECT_EQ(Xqbook(dir_, "export 1 1 --pgn").out, pgn.out);
     // find: subject or players, letters in either case, across the books.
-    EXPECT_EQ(Xqbook(dir_, "find ALICE").out, "000\t000\tfirst game\talice\tbob\n"
-                                              "001\t000\tfirst game\talice\tbob\n");
-    EXPECT_EQ(Xqbook(dir_, "find second").out, "000\t002\tsecond\t\t\n");
+    EXPECT_EQ(Xqbook(dir_, "find ALICE").out,
+              "000\t000\tfirst game\talice\tbob\tUnknown\t2024-01-02\n"
+              "001\t000\tfirst game\talice\tbob\tUnknown\t2024-01-02\n");
+    EXPECT_EQ(Xqbook(dir_, "find second").out, "000\t002\tsecond\t\t\tUnknown\t\n");
     // delete and sort.
     EXPECT_EQ(Xqbook(dir_, "delete 0 0").code, 0);
     EXPECT_EQ(Xqbook(dir_, "sort 0 name").code, 0);
@@ -253,14 +260,19 @@ namespace {
 // A whole book out as one PGN and back in gives the same games; so does the whole library.
 TEST_F(XqbookTest, WholeBooksExportAsOnePgnThatImportsBack) {
     ASSERT_EQ(Xqbook(dir_, "import 0 a.txt b.pgn").code, 0);
-    ASSERT_EQ(Xqbook(dir_, "import 1 a.txt").code, 0);
+    ASSERT_EQ(Xqbook(dir_, "import 1 --keep-duplicates a.txt").code, 0);
     Outcome book = Xqbook(dir_, "export 0 --pgn");
     ASSERT_EQ(book.code, 0) << book.err;
     WriteFile("book0.pgn", book.out);
     size_t games = 0;
     for (size_t at = 0; (at = book.out.find("[Game ", at)) != std::string::npos; at++) games++;
     EXPECT_EQ(games, 3u);
-    ASSERT_EQ(Xqbook(dir_, "import 5 book0.pgn").code, 0);
+    // The games are in the library already: all three are skipped, and listed.
+    Outcome again = Xqbook(dir_, "import 5 book0.pgn");
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 3) << again.out;
+    EXPECT_EQ(Xqbook(dir_, "list").out.find("005"), std::string::npos); // no new book
+    ASSERT_EQ(Xqbook(dir_, "import 5 --keep-duplicates book0.pgn").code, 0);
     for (int g = 0; g < 3; g++) {
         SCOPED_TRACE(g);
         Outcome a = Xqbook(dir_, "export 0 " + std::to_string(g));
@@ -295,6 +307,90 @@ TEST_F(XqbookTest, ChineseFilesAsPlayersHaveThem) {
     EXPECT_EQ(forced.code, 1);
     EXPECT_NE(forced.out.find("is no move."), std::string::npos) << forced.out;
     EXPECT_EQ(Xqbook(dir_, "import 0 --encoding klingon gbk.pgn").code, 1);
+}
+
+} // namespace
+
+namespace {
+
+// find's filters, alone and together: players (a simplified name finds the traditional one),
+// event, result, dates, the opening moves (mirrored games too) and a position reached in
+// another order (mirrored) or only in a variation.
+TEST_F(XqbookTest, FindFilters) {
+    WriteFile("games.pgn",
+              "[Event \"Spring Cup\"]\n[Red \"許銀川\"]\n[Black \"呂欽\"]\n[Date \"1999.12.01\"]\n"
+              "[Result \"1-0\"]\n1. h2e2 h9g7 2. b0c2 b9c7 *\n\n"
+              "[Event \"Autumn\"]\n[Red \"alice\"]\n[Black \"bob\"]\n[Date \"2005.03.04\"]\n"
+              "[Result \"0-1\"]\n1. b2e2 b9c7 2. h0g2 h9g7 *\n\n"
+              "[Event \"Winter\"]\n[Red \"carol\"]\n[Black \"許銀川\"]\n[Date \"2010.01.01\"]\n"
+              "[Result \"1/2-1/2\"]\n1. b0c2 b9c7 2. h2e2 h9g7 *\n\n"
+              "[Event \"Side line\"]\n[Red \"dave\"]\n1. c3c4 (1. h2e2 h9g7 2. b0c2 b9c7) g6g5 *\n");
+    Outcome imported = Xqbook(dir_, "import 0 games.pgn");
+    ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
+    auto numbers = [&](const std::string &args) {
+        Outcome r = Xqbook(dir_, "find " + args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string games;
+        for (size_t at = 0; at < r.out.size();) {
+            games += r.out.substr(at + 4, 3) + " ";
+            at = r.out.find('\n', at) + 1;
+        }
+        return games;
+    };
+    // After 1. h2e2 h9g7 2. b0c2 b9c7 (the other games reach it in another order, mirrored, or
+    // in a variation).
+    const std::string after4 = "r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1CN1C4/9/R1BAKABNR w";
+    const struct {
+        std::string args, games;
+    } cases[] = {
+        {"--player 许银川", "000 002 "},
+        {"--red 許銀川", "000 "},
+        {"--black 許銀川", "002 "},
+        {"--event cup", "000 "},
+        {"--result red", "000 "},
+        {"--result black", "001 "},
+        {"--result draw", "002 "},
+        {"--date 2000..2006", "001 "},
+        {"--date ..2005", "000 001 "},
+        {"--date 2010", "002 "},
+        {"--moves 'H2-E2 H9-G7'", "000 001 "},
+        {"--moves 'b2e2 b9c7 h0g2'", "000 001 "},
+        {"--moves H0-G2", "002 "},
+        {"--fen '" + after4 + " - - 0 1'", "000 001 002 003 "},
+        {"--fen '" + after4 + " - - 0 1' --result red", "000 "},
+        {"--player 許銀川 --moves H2-E2", "000 "},
+        {"autumn", "001 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(numbers(c.args), c.games);
+    }
+    EXPECT_EQ(Xqbook(dir_, "find --red 許銀川").out,
+              "000\t000\tSpring Cup\t許銀川\t呂欽\t1-0\t1999-12-01\n");
+    for (const char *bad : {"--result won", "--date 99..", "--moves X9-Z0", "--fen nothing",
+                            "--colour red", "a b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Xqbook(dir_, std::string("find ") + bad).code, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Within one import: the second copy of a game is skipped; a game of the same moves by other
+// players, and one without players but other remarks, are other games.
+TEST_F(XqbookTest, DuplicatesWithinOneImport) {
+    WriteFile("twice.pgn", "[Red \"a\"]\n[Black \"b\"]\n1. h2e2 h9g7 *\n\n"
+                           "[Red \"a\"]\n[Black \"b\"]\n[Event \"renamed\"]\n1. h2e2 h9g7 {new} *\n\n"
+                           "[Red \"c\"]\n[Black \"b\"]\n1. h2e2 h9g7 *\n\n"
+                           "1. h2e2 h9g7 {one} *\n\n1. h2e2 h9g7 {two} *\n\n1. h2e2 h9g7 {two} *\n");
+    Outcome r = Xqbook(dir_, "import 0 twice.pgn");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("twice.pgn: 4 games stored from 000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped, already in the library: \"renamed\" is book 000 game 000"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("is book 000 game 003"), std::string::npos) << r.out;
 }
 
 } // namespace

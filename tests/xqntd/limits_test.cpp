@@ -154,16 +154,19 @@ class MessageLimits : public ::testing::Test {
         EXPECT_EQ(ReadLog(server).find("dropped"), std::string::npos) << ReadLog(server);
     }
     // Runs the command (with a numbered text when it takes one) until its answer has the
-    // refusal: how often it went through; the refused one must have waited the message wait.
+    // refusal: how often it went through; the refused one must have waited the message wait
+    // when waits is set.
     int UntilRefused(Peer &sender, const std::string &command, bool text,
-                     const std::string &refusal) {
+                     const std::string &refusal, bool waits = true) {
         for (int i = 1; i <= 5000; i++) {
             Clock::time_point start = Clock::now();
             std::string line = command;
             if (text) line += " " + std::to_string(i) + " " + std::string(900, 'm');
             std::string answer = Ask(sender, line);
             if (answer.find(refusal) != std::string::npos) {
-                EXPECT_GE(SecondsSince(start), 0.4 * 0.9) << command;
+                if (waits) {
+                    EXPECT_GE(SecondsSince(start), 0.4 * 0.9) << command;
+                }
                 return i - 1;
             }
         }
@@ -233,23 +236,26 @@ TEST(MessageWait, AGameSentToASlowReaderWaitsForHimAndArrivesWhole) {
     EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST_F(MessageLimits, ShoutsAndOffersWaitForTheSlowReaderThenPassHimBy) {
+// An offer waits for the slow reader before it is refused; a shout passes him by at once (it
+// waits for nobody).
+TEST_F(MessageLimits, OffersWaitForTheSlowReaderAndShoutsPassHimBy) {
     struct Case {
         const char *reader, *command;
         bool text;
         const char *refusal;
+        bool waits;
     } cases[] = {
         {"bob", "shout", true,
-         "shout: 1 user has not read your messages yet and did not get this one."},
+         "shout: 1 user has not read your messages yet and did not get this one.", false},
         {"dave", "match dave 5", false,
-         "match: dave has not read your messages yet: no offer sent."},
+         "match: dave has not read your messages yet: no offer sent.", true},
     };
     Peer alice;
     ASSERT_TRUE(LoginGuest(alice, server.port, "alice"));
     for (const Case &c : cases) {
         Peer reader;
         ASSERT_TRUE(LoginGuest(reader, server.port, c.reader, 4096));
-        int sent = UntilRefused(alice, c.command, c.text, c.refusal);
+        int sent = UntilRefused(alice, c.command, c.text, c.refusal, c.waits);
         EXPECT_GE(sent, 60) << c.command;
         // The reader is still there and answers once he reads.
         reader.Send("who\n");

@@ -36,17 +36,19 @@ const char kUsage[] =
     "  list                      the books: number, title, games\n"
     "  list BOOK                 the games of a book: number, name, set-up (0 or not),\n"
     "                            the first two moves\n"
-    "  import BOOK FILE... [--encoding NAME]\n"
+    "  import BOOK FILE... [--encoding NAME] [--keep-duplicates]\n"
     "                            game files into the book's free slots (a missing book is\n"
     "                            made), known by their content: game text, PGN (ICCS, WXF\n"
-    "                            or Chinese moves, full-width forms too) and XQF (every\n"
-    "                            version, encrypted ones too); one line per file. Text in\n"
+    "                            or Chinese moves, full-width forms too), XQF (every version,\n"
+    "                            encrypted ones too) and DhtmlXQ; one line per file. Text in\n"
     "                            UTF-8 (with or without a byte-order mark), UTF-16 (with a\n"
     "                            mark), GBK/GB18030 or Big5 is told apart by itself;\n"
     "                            --encoding gives it (UTF-8, UTF-16, GBK, GB18030, BIG5).\n"
-    "                            Simplified characters are stored traditional; one Big5 has\n"
-    "                            no code for becomes a mark, and the line says how many and\n"
-    "                            where\n"
+    "                            Simplified characters are stored traditional; a character\n"
+    "                            Big5 has no code for becomes a mark, and the line says how\n"
+    "                            many and where. A game whose players, set-up and main line equal a\n"
+    "                            game of the library (or of the same import) is skipped and\n"
+    "                            listed, unless --keep-duplicates\n"
     "  export BOOK GAME [--pgn [--notation iccs|wxf|chinese]]\n"
     "                            a game on standard output, as game text or as PGN (moves in\n"
     "                            ICCS, WXF or Chinese characters; tags the game text has no\n"
@@ -56,7 +58,16 @@ const char kUsage[] =
     "                            every game of the book, or of the library, as one PGN\n"
     "  delete BOOK GAME          deletes a game; the games after it move up by one\n"
     "  sort BOOK name|move       sorts a book by game name or by first move\n"
-    "  find TEXT                 games whose subject or player names contain TEXT\n"
+    "  find [TEXT] [--player NAME] [--red NAME] [--black NAME] [--event TEXT]\n"
+    "       [--result red|black|draw] [--date FROM..TO] [--moves \"H2-E2 H9-G7\"] [--fen FEN]\n"
+    "                            the games that pass every filter given: TEXT in the name,\n"
+    "                            subject or players; a player (either side), red, black; the\n"
+    "                            event; who won; a date range (2001..2005, 2001-05.., ..2003);\n"
+    "                            the main line begins with the moves; the game (main line or\n"
+    "                            variation) passes through the position in any order of\n"
+    "                            moves. Mirrored games count (the library stores openings on\n"
+    "                            the right-hand files); simplified names find traditional ones.\n"
+    "                            One game a line: book, number, name, red, black, result, date\n"
     "  print BOOK GAME [--printer epson|hp|canon] [--out FILE | --pdf FILE | --png DIR]\n"
     "                            prints a game with the settings of setup.dat (printer,\n"
     "                            glyph sets, picture, header, remarks): to the settings' port\n"
@@ -198,23 +209,6 @@ std::string MoveText(const MOVE &m) {
     return t;
 }
 
-// Calls each(book, index) for every book that can be read; a damaged one is reported and
-// makes the status 1.
-template <typename Each> int EachBook(Each each) {
-    int status = 0;
-    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
-        IndexFile f = ReadIndexFile(b);
-        if (f.state == kNoBook) continue;
-        if (f.state == kBookDamaged) {
-            status = Fail(f.why);
-            continue;
-        }
-        Warn(f.note);
-        each(b, f);
-    }
-    return status;
-}
-
 int List(int argc, char **argv) {
     if (argc == 0) {
         return EachBook([](unsigned b, const IndexFile &f) {
@@ -254,6 +248,8 @@ int Import(int argc, char **argv) {
             if (!KnownEncoding(import_encoding))
                 return Fail("import: unknown encoding " + import_encoding +
                             " (UTF-8, UTF-16, GBK, GB18030 or BIG5)");
+        } else if (a == "--keep-duplicates") {
+            import_keep_duplicates = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return Fail("import: " + a + " is no option of import");
         } else {
@@ -287,6 +283,8 @@ int Import(int argc, char **argv) {
                         r.stored > 1 ? "s" : "", r.first);
         }
         for (const std::string &note : r.notes) std::printf("%s: %s\n", argv[i], note.c_str());
+        for (const std::string &same : r.skipped)
+            std::printf("%s: skipped, already in the library: %s\n", argv[i], same.c_str());
         if (!r.error.empty()) {
             failed++;
             std::printf("%s: %s\n", argv[i], r.error.c_str());
@@ -421,73 +419,6 @@ int Sort(int argc, char **argv) {
     last_error[0] = 0;
     if (!SortBook(flag)) return Fail(last_error[0] ? Utf8(last_error) : "the book was not sorted");
     return 0;
-}
-
-// True when text holds what (ASCII letters in either case).
-bool Contains(const std::string &text, const std::string &what) {
-    if (what.empty()) return true;
-    for (size_t i = 0; i + what.size() <= text.size(); i++) {
-        size_t k = 0;
-        while (k < what.size() &&
-               std::tolower((unsigned char)text[i + k]) == std::tolower((unsigned char)what[k]))
-            k++;
-        if (k == what.size()) return true;
-        if ((unsigned char)text[i] >= 0x80) i++; // a Big5 character is passed whole
-    }
-    return false;
-}
-
-// The subject and the players of a game file, from its lines before START.
-struct Header {
-    std::string subject, red, black;
-};
-Header ReadHeader(const std::string &path) {
-    Header h;
-    FILE *fp = std::fopen(plat::NativePath(path.c_str()).c_str(), "rb");
-    if (!fp) return h;
-    std::setvbuf(fp, nullptr, _IONBF, 0); // one read of the header straight into buf
-    char buf[2048];
-    size_t n = std::fread(buf, 1, sizeof buf - 1, fp);
-    std::fclose(fp);
-    buf[n] = 0;
-    for (char *line = buf; line && *line;) {
-        char *end = std::strpbrk(line, "\r\n");
-        if (end) *end = 0;
-        auto rest = [&](size_t k) {
-            const char *p = line + k;
-            while (*p == ' ' || *p == '\t') p++;
-            return std::string(p);
-        };
-        if (std::strncmp(line, "START", 5) == 0) break;
-        if (std::strncmp(line, "SUBJECT", 7) == 0) h.subject = rest(7);
-        if (std::strncmp(line, "RED", 3) == 0) h.red = rest(3).substr(0, rest(3).find(';'));
-        if (std::strncmp(line, "BLACK", 5) == 0) h.black = rest(5).substr(0, rest(5).find(';'));
-        line = end ? end + 1 : nullptr;
-        while (line && (*line == '\r' || *line == '\n')) line++;
-    }
-    return h;
-}
-
-int Find(int argc, char **argv) {
-    if (argc != 1 || !*argv[0]) return Fail("find: give one text");
-    const std::string what = plat::Utf8ToBig5(argv[0]);
-    return EachBook([&what](unsigned b, const IndexFile &f) {
-        const unsigned n = RecordCount(f.bytes.size());
-        for (unsigned k = 0; k < n; k++) {
-            Header h = ReadHeader(GamePath(b, k));
-            if (h.subject.empty()) {
-                char s[kTitleBytes];
-                std::memcpy(s, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * k,
-                            kTitleBytes);
-                s[kNameChars] = 0;
-                h.subject = s;
-            }
-            if (!Contains(h.subject, what) && !Contains(h.red, what) && !Contains(h.black, what))
-                continue;
-            std::printf("%03u\t%03u\t%s\t%s\t%s\n", b, k, Utf8(h.subject.c_str()).c_str(),
-                        Utf8(h.red.c_str()).c_str(), Utf8(h.black.c_str()).c_str());
-        }
-    });
 }
 
 // The lines the program added to the history since it was emptied, one a line.

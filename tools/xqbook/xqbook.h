@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gamelibrary/book_files.h"
 #include "gamemodel/game_record.h"
 
 // Reports the message on standard error ("xqbook: ..."); returns 1, the exit status.
@@ -19,6 +20,8 @@ std::string OpenBookOf(unsigned b);
 // message.
 GAME *ReadGame(unsigned b, unsigned g, std::string *why);
 
+// "find [TEXT] [filters]" (find_command.cpp).
+int Find(int argc, char **argv);
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
@@ -36,3 +39,20 @@ int Analyse(int argc, char **argv);
 // "stats [MOVE...] [--fen FEN] [--games]" and "index [--check]" (explorer_commands.cpp).
 int Stats(int argc, char **argv);
 int Index(int argc, char **argv);
+
+// Calls each(book, index) for every book that can be read; a damaged one is reported and
+// makes the status 1.
+template <typename Each> int EachBook(Each each) {
+    int status = 0;
+    for (unsigned b = 0; b < (unsigned)kMaxBooks; b++) {
+        IndexFile f = ReadIndexFile(b);
+        if (f.state == kNoBook) continue;
+        if (f.state == kBookDamaged) {
+            status = Fail(f.why);
+            continue;
+        }
+        Warn(f.note);
+        each(b, f);
+    }
+    return status;
+}

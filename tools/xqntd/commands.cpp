@@ -94,15 +94,9 @@ void Shout(Server &server, Session &s, std::string_view args, std::string &answe
         Line(answer, "shout: Usage: shout TEXT");
         return;
     }
-    // The shout waits while a user who reads at all has not read this user's messages yet;
-    // after the wait it goes to everybody else.
+    // A shout waits for nobody (one user who does not read would hold up every shout): the
+    // users without room for it are passed by.
     Clock::time_point now = Clock::now();
-    for (auto &p : server.sessions)
-        if (p.get() != &s && p->step == Step::Ready && !p->dead &&
-            RoomFor(server, s, *p, now) == Room::Wait) {
-            HoldCommand(s, now);
-            return;
-        }
     std::string message = Delivered("!" + s.name + " shouts: " + text);
     size_t missed = 0;
     for (auto &p : server.sessions) {
