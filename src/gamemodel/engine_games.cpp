@@ -48,6 +48,12 @@ const char *const kSideTitle[2] = {"Black", "Red"};
 // The answer to the engine's keys on a game the user plays on the server.
 constexpr char kFairPlay[] = "No engine help in a game you play on the server.";
 
+// The engine's own lines dealt with: how many were looked at, how many shown.
+struct NOTES_SEEN {
+    int seen;
+    int shown;
+};
+
 // The analysis of one board half.
 struct ANALYSIS {
     int on;                                  // switched on
@@ -66,7 +72,7 @@ struct ANALYSIS {
     int mark_from, mark_to;                  // the marked squares
     long long marked_at;                     // when they were last looked at
     int announced;                           // the engine's name has been shown
-    int notes_seen;                          // the engine's own lines dealt with
+    NOTES_SEEN notes;                        // the engine's own lines dealt with
 };
 ANALYSIS analysis[kHalves];
 
@@ -79,7 +85,7 @@ struct COMPUTER {
     char done[kUciCommandMax];     // the position it has answered without a move ("" none)
     char go[96];                   // its go command
     int limit_ms;                  // the time its search may take (0 by depth)
-    int notes_seen;                // the engine's own lines dealt with
+    NOTES_SEEN notes;              // the engine's own lines dealt with
     ENGINE_SETUP setup;            // the settings it plays by (level, clocks)
     int clocked;                   // the game is played on clocks
     long long clock_ms[2];         // time left of black (0) and red (1)
@@ -104,7 +110,7 @@ struct HINT {
     char position[kUciCommandMax]; // its position as a command ("" not yet written)
     int from, to;                  // the marked move, once shown
     long long until;               // when the marks go (0: not shown yet)
-    int notes_seen;                // the engine's own lines dealt with
+    NOTES_SEEN notes;              // the engine's own lines dealt with
 };
 HINT hint[kHalves];
 
@@ -139,22 +145,25 @@ bool PlayedOnServer(const GAME *gp) {
     return gp && gp->type == 1;
 }
 
-// Shows the engine's own lines (its complaints, its standard error) written since seen: while
-// it runs up to kNotesShownMax of them, when it failed the last ones, kept-quiet ones too.
-void ShowNotes(const ENGINE &e, int &seen, const char *who, bool failed) {
-    int from = seen;
-    if (from < e.note_total - kUciNotesKept) from = e.note_total - kUciNotesKept;
-    for (int i = from; i < e.note_total; i++) {
+// Shows the engine's own lines (its complaints, its standard error) written since last time:
+// while it runs up to kNotesShownMax of them; when it failed its last ones not shown yet, the
+// kept-quiet ones (its banner, its "info string" lines) among them.
+void ShowNotes(const ENGINE &e, NOTES_SEEN &n, const char *who, bool failed) {
+    const int from = failed ? e.note_total - kUciNotesKept : n.seen;
+    for (int i = from < 0 ? 0 : from; i < e.note_total; i++) {
         int quiet = 0;
         const char *note = EngineNote(&e, i, &quiet);
-        if (!note || (quiet && !failed)) continue;
-        if (!failed && i >= kNotesShownMax) {
-            if (i == kNotesShownMax) ArgHis(12, "%s: (the engine's further lines not shown)", who);
+        if (!note) continue;
+        if (failed ? i < n.seen && !quiet : quiet) continue;
+        if (!failed && n.shown >= kNotesShownMax) {
+            if (n.shown++ == kNotesShownMax)
+                ArgHis(12, "%s: (the engine's further lines not shown)", who);
             continue;
         }
+        n.shown++;
         ArgHis(12, "%s engine: %s", who, note);
     }
-    seen = e.note_total;
+    n.seen = e.note_total;
 }
 
 // Starts an engine with the settings of engine.cfg; false with the reason shown.
@@ -350,12 +359,12 @@ void ServeAnalysis(int h) {
     std::snprintf(who, sizeof who, "%s analysis", kHalfName[h]);
     if (e.state == kUciFailed) {
         ArgHis(12, "%s: %s", who, e.error);
-        ShowNotes(e, a.notes_seen, who, true);
+        ShowNotes(e, a.notes, who, true);
         Beep();
         SetAnalysis(h, 0);
         return;
     }
-    if (e.note_total != a.notes_seen) ShowNotes(e, a.notes_seen, who, false);
+    if (e.note_total != a.notes.seen) ShowNotes(e, a.notes, who, false);
     if (e.state != kUciReady) return; // positions are written in the engine's own coordinates
     if (!a.announced) {
         ArgHis(kAnalysisColour, "%s analysis: %s (F9 stops it)", kHalfName[h],
@@ -514,12 +523,12 @@ void ServeComputer(int b) {
     std::snprintf(who, sizeof who, "Game %d", -gp->game);
     if (e.state == kUciFailed) {
         ArgHis(12, "%s: %s", who, e.error);
-        ShowNotes(e, c.notes_seen, who, true);
+        ShowNotes(e, c.notes, who, true);
         Beep();
         StopComputer(b, true);
         return;
     }
-    if (e.note_total != c.notes_seen) ShowNotes(e, c.notes_seen, who, false);
+    if (e.note_total != c.notes.seen) ShowNotes(e, c.notes, who, false);
     if (e.state != kUciReady) return; // positions are written in the engine's own coordinates
     if (!c.over) ServeClocks(c, gp);
     if (c.over) {
@@ -646,12 +655,12 @@ void ServeHint(int h) {
     std::snprintf(who, sizeof who, "%s hint", kHalfName[h]);
     if (e.state == kUciFailed) {
         ArgHis(12, "%s: %s", who, e.error);
-        ShowNotes(e, t.notes_seen, who, true);
+        ShowNotes(e, t.notes, who, true);
         Beep();
         EndHint(h);
         return;
     }
-    if (e.note_total != t.notes_seen) ShowNotes(e, t.notes_seen, who, false);
+    if (e.note_total != t.notes.seen) ShowNotes(e, t.notes, who, false);
     if (e.state != kUciReady) return;
     if (!UciPositionCommand(t.gp, command, sizeof command, e.rank_base)) command[0] = 0;
     if (!t.position[0]) {
