@@ -1,6 +1,7 @@
 // Benchmark: the start-up of each tool (xqbook, xqntd, xqperft), from the exec to its exit after
 // printing its usage, the median and the fastest of many runs, with the shared libraries it
-// loads and whether SDL, X11, Wayland or an audio library is among them.
+// loads and whether SDL, X11, Wayland or an audio library is among them; beside them an empty
+// program's (true), the least any program takes on this machine.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,8 +63,11 @@ void Libraries(const std::string &path, int *all, int *desktop) {
 int main() {
     std::printf("start-up of the tools: exec to exit of TOOL --help, %d runs each\n", kRuns);
     int status = 0;
-    for (const char *tool : kTools) {
-        const std::string path = std::string(XQ_BUILD_DIR) + "/" + tool;
+    std::vector<std::string> paths;
+    for (const char *tool : kTools) paths.push_back(std::string(XQ_BUILD_DIR) + "/" + tool);
+    paths.push_back("/bin/true");
+    for (const std::string &path : paths) {
+        const char *tool = path.c_str() + path.rfind('/') + 1;
         std::vector<double> ms;
         OneRun(path); // the first run brings the files into the page cache
         for (int i = 0; i < kRuns; i++) {

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char kPieceLetters[17] = "rnbakabnrccppppp";
+constexpr int kMostHalfMoves = 10000; // a line's half-moves are numbered at most so far
 
 // The fields of one block, by their names after "DhtmlXQ_".
 using Fields = std::map<std::string, std::string>;
@@ -134,7 +135,7 @@ ImportedText ReadBlock(const std::string &block, bool simplified, int number) {
             if (n == l->second.end()) return false;
             parent = n->second;
         }
-        for (size_t k = 0; k + 3 < moves.size(); k += 4, step++) {
+        for (size_t k = 0; k + 3 < moves.size() && step <= kMostHalfMoves; k += 4, step++) {
             const int a = SquareOf(moves[k], moves[k + 1]), b = SquareOf(moves[k + 2], moves[k + 3]);
             const int node = AddTreeMove(&g, parent, a, b);
             if (node < 0) {
@@ -152,7 +153,9 @@ ImportedText ReadBlock(const std::string &block, bool simplified, int number) {
     for (const auto &field : f) {
         int a, b, c;
         char tail;
-        if (std::sscanf(field.first.c_str(), "move_%d_%d_%d%c", &a, &b, &c, &tail) == 3 && c > 0)
+        // Half-move numbers beyond any game's are no variation of this one.
+        if (std::sscanf(field.first.c_str(), "move_%d_%d_%d%c", &a, &b, &c, &tail) == 3 && c > 0 &&
+            b >= 1 && b <= kMostHalfMoves)
             variations[c] = {{a, b}, field.second};
     }
     for (int round = 0; round < 2; round++) // a line named before the one it leaves comes next
