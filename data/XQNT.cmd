@@ -3,3 +3,7 @@ who
 help
 tell .
 shout
+resign
+draw
+takeback
+games

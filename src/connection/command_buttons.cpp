@@ -101,6 +101,10 @@ void XQNTCommand() {
     if (!b) return;
     bool quit = b == &command_but[0];
     int code = b->pressed;
+    // A click on "resign" ends a game: it is asked first.
+    if (code == 1 && std::strcmp(b->s, "resign") == 0 &&
+        !Response(165, 190, "Resign this game ?", 1, 1))
+        return;
     if (code == 1 || quit) {
         ArgHis(14, "%s%s", kServerPrompt, b->s);
         std::snprintf(send_buf, sizeof send_buf, "%s\n", b->s);

@@ -17,6 +17,7 @@
 #include "connection/login.h"
 #include "connection/main_loop.h"
 #include "connection/server_move.h"
+#include "devices/game_sounds.h"
 #include "devices/input.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/notation.h"
@@ -262,6 +263,7 @@ void KeepEnded(GAME *gp) {
 // how: the text after the players' names in the end line ("Red has resigned.").
 void GameEnded(GAME *gp, bool adjourned, const char *how) {
     const int number = gp->game;
+    PlayGameSound(GameSound::kEnd);
     if (adjourned || gp->use == 1 || setup.prompt_game_over == 0) {
         FreeGame(gp);
         return;
@@ -320,6 +322,7 @@ void Created(const GameHead &h, Cutter rest) {
     }
     gp->play_side = black_is_me ? 0 : 1;
     CreateGame(gp);
+    PlayGameSound(GameSound::kStart);
     gp->timer = (int32_t)GameClockSeconds();
     // The game's moves follow as a line group of their own.
     global_gp = gp;

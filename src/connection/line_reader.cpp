@@ -13,6 +13,7 @@
 #include "connection/game_transfer.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
+#include "connection/offers.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
@@ -144,6 +145,7 @@ void WordLine(int n) {
 }
 
 void PlainLine() {
+    NoteOffer(head_buf); // an offer to the user is asked from the main loop
     if (Begins(head_buf, "Game ")) {
         DealGame(head_buf);
     } else if (Begins(head_buf, "Login as ")) {

@@ -23,8 +23,8 @@
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
-#include "shared/play_settings.h"
 #include "printsetup/setup_record.h"
+#include "shared/play_settings.h"
 #include "shared/pubvar.h"
 
 int main(int argc, char **argv) {

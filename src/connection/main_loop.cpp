@@ -16,6 +16,7 @@
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/network.h"
+#include "connection/offers.h"
 #include "devices/buttons.h"
 #include "devices/graph.h"
 #include "devices/input.h"
@@ -161,6 +162,7 @@ void KeyEvent() {
 
 void Commander() {
     AskGameOver(); // games that ended while lines were being read
+    AskOffers();   // the opponent's offers read meanwhile
     CountDownClocks();
     EngineService();
     TransferAsk(); // a game offered by another user

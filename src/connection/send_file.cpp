@@ -224,7 +224,13 @@ void HeaderLine(char *s) {
 
 // Applies one move of the text; a text full of faults beeps once.
 void Apply(GAME *gp, const char *move) {
-    if (!XQNTMove(gp, move, faults == 0)) faults++;
+    const int16_t entry = gp->entry_now, hand = gp->hand_no;
+    if (!XQNTMove(gp, move, faults == 0)) {
+        faults++;
+        text_faults++;
+    } else if (gp->entry_now == entry && gp->hand_no == hand && gp->total_entry + 5 >= kMaxEntry) {
+        text_dropped++; // made, but the record has no room left for it
+    }
 }
 
 // Shows a body line in the history when the game is on a board.

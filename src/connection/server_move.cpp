@@ -104,6 +104,9 @@ int Apply(GAME *gp, const char *move, int beep) {
     }
     ForwardMove(gp, m, gp->type <= 1 ? 1 : 0);
     ShowGameStatus(gp, 1);
+    // A live move is heard (not the moves of a game being listed).
+    if (gp->type <= 1 && !gp->read_game_from_server)
+        PlayMoveSound(gp->xqnt_state, SideToMove(gp->black_first, gp->xqnt_no), m.t_pce != 0);
     return 1;
 }
 

@@ -3,8 +3,10 @@
 // finished after a kill) until the index has been written.
 #include "gamelibrary/book_edit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gamelibrary/book_index.h"
@@ -39,20 +41,6 @@ bool WriteWithout(unsigned book, unsigned k, std::string *why) {
     return WriteWhole(IndexPath(book), BookTempPath(book), f.bytes, why);
 }
 
-// The index of book with records a and b as game_name holds them.
-bool WriteRecords(unsigned book, unsigned a, unsigned b, std::string *why) {
-    IndexFile f = ReadIndexFile(book);
-    size_t end = (size_t)kTitleBytes + (size_t)kRecordBytes * (a > b ? a : b) + kRecordBytes;
-    if (f.state != kBookGood || f.bytes.size() < end) {
-        *why = f.why.empty() ? IndexPath(book) + " is not as it was read." : f.why;
-        return false;
-    }
-    for (unsigned r : {a, b})
-        std::memcpy(f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * r, &game_name[r],
-                    kRecordBytes);
-    return WriteWhole(IndexPath(book), BookTempPath(book), f.bytes, why);
-}
-
 // Key of a record for the sort by move: the first (or second) move's piece and target.
 int MoveKey(const MY_FILE &r, int k) {
     return r.move[k].f_pce * 128 + r.move[k].t_pos;
@@ -66,21 +54,74 @@ bool Before(int sort_flag, unsigned j, unsigned m) {
     return MoveKey(a, 1) > MoveKey(b, 1);
 }
 
-// Exchanges the files of games i and m through temp; on a failure what was done is undone.
-bool SwapFiles(unsigned book, unsigned i, unsigned m, const std::string &temp) {
-    const std::string gi = GamePath(book, i), gm = GamePath(book, m);
-    const bool has_i = Exists(gi), has_m = Exists(gm);
-    if (has_i && !Rename(gi, temp)) return false;
-    if (has_m && !Rename(gm, gi)) {
-        if (has_i) Rename(temp, gi);
-        return false;
+// The journal of a change of order: "XQORDER1", the number of games n (2 bytes, low first),
+// for each new place the number of the game file it takes (2 bytes each), then the new index.
+constexpr char kJournalMagic[] = "XQORDER1";
+constexpr size_t kMagicBytes = 8;
+
+std::string JournalPath(unsigned book) {
+    return BookDir(book) + "/order.jnl";
+}
+
+// Where game file `place` waits while the order changes: "sort.MMM".
+std::string WaitingPath(unsigned book, unsigned place) {
+    char s[16];
+    std::snprintf(s, sizeof s, "/sort.%03u", place);
+    return BookDir(book) + s;
+}
+
+std::string JournalBytes(const std::vector<uint16_t> &from, const std::string &index) {
+    std::string j(kJournalMagic, kMagicBytes);
+    j.push_back((char)(from.size() & 0xFF));
+    j.push_back((char)(from.size() >> 8));
+    for (uint16_t f : from) {
+        j.push_back((char)(f & 0xFF));
+        j.push_back((char)(f >> 8));
     }
-    if (has_i && !Rename(temp, gm)) {
-        if (has_m) Rename(gi, gm);
-        Rename(temp, gi);
+    return j + index;
+}
+
+// The journal read back: false when it is none of ours (or cut short).
+bool ReadJournal(const std::string &bytes, std::vector<uint16_t> *from, std::string *index) {
+    if (bytes.size() < kMagicBytes + 2 || bytes.compare(0, kMagicBytes, kJournalMagic) != 0)
         return false;
+    auto word = [&](size_t at) {
+        return (unsigned)(uint8_t)bytes[at] | (unsigned)(uint8_t)bytes[at + 1] << 8;
+    };
+    const unsigned n = word(kMagicBytes);
+    const size_t head = kMagicBytes + 2 + 2 * (size_t)n;
+    if (n > (unsigned)kMaxBookGames || bytes.size() < head + kTitleBytes) return false;
+    std::vector<bool> seen(kMaxBookGames, false);
+    from->clear();
+    for (unsigned i = 0; i < n; i++) {
+        const unsigned f = word(kMagicBytes + 2 + 2 * (size_t)i);
+        if (f >= (unsigned)kMaxBookGames || seen[f]) return false;
+        seen[f] = true;
+        from->push_back((uint16_t)f);
     }
+    *index = bytes.substr(head);
     return true;
+}
+
+// The files waiting as sort.MMM go to their new numbers (the new index is written).
+bool Finish(unsigned book, const std::vector<uint16_t> &from) {
+    bool ok = true;
+    for (unsigned i = 0; i < from.size(); i++) {
+        if (from[i] == i || !Exists(WaitingPath(book, i))) continue;
+        if (!Rename(WaitingPath(book, i), GamePath(book, i))) ok = false;
+        if (reorder_step_hook) reorder_step_hook();
+    }
+    return ok;
+}
+
+// The files waiting as sort.MMM go back to their old numbers (the old index stands).
+bool Undo(unsigned book, const std::vector<uint16_t> &from) {
+    bool ok = true;
+    for (unsigned i = 0; i < from.size(); i++)
+        if (from[i] != i && Exists(WaitingPath(book, i)) &&
+            !Rename(WaitingPath(book, i), GamePath(book, from[i])))
+            ok = false;
+    return ok;
 }
 
 } // namespace
@@ -130,6 +171,40 @@ int DeleteGame() {
     return 1;
 }
 
+void (*reorder_step_hook)() = nullptr;
+
+bool ReorderBook(unsigned book, const std::vector<uint16_t> &from, const std::string &index,
+                 std::string *why) {
+    if (!WriteWhole(JournalPath(book), BookTempPath(book), JournalBytes(from, index), why))
+        return false;
+    if (reorder_step_hook) reorder_step_hook();
+    // Every game that moves waits under its new number first...
+    for (unsigned i = 0; i < from.size(); i++) {
+        if (from[i] == i || !Exists(GamePath(book, from[i]))) continue;
+        if (!Rename(GamePath(book, from[i]), WaitingPath(book, i))) {
+            Undo(book, from);
+            plat::Remove(JournalPath(book).c_str());
+            *why = "Sort: rename";
+            return false;
+        }
+        if (reorder_step_hook) reorder_step_hook();
+    }
+    // ...then the index in one step, then the games take their numbers.
+    if (!WriteWhole(IndexPath(book), BookTempPath(book), index, why)) {
+        Undo(book, from);
+        plat::Remove(JournalPath(book).c_str());
+        return false;
+    }
+    if (reorder_step_hook) reorder_step_hook();
+    if (!Finish(book, from)) {
+        // The journal stays: the next opening finishes the renaming.
+        *why = "Sort: rename";
+        return false;
+    }
+    plat::Remove(JournalPath(book).c_str());
+    return true;
+}
+
 int SortBook(int sort_flag) {
     if (book_no < 0 || !BookWritable()) return 0;
     BooksLock lock(true);
@@ -141,33 +216,66 @@ int SortBook(int sort_flag) {
         ShowError((temp + " is left from a sort that was stopped: kept, not sorted.").c_str());
         return 0;
     }
+    if (Exists(JournalPath(book))) {
+        ShowError((JournalPath(book) + " is left from a change that was stopped: kept, not sorted.")
+                      .c_str());
+        return 0;
+    }
     const unsigned n = total_item[0];
+    // The order of a selection sort, worked out in memory first.
+    std::vector<uint16_t> from(n);
+    for (unsigned i = 0; i < n; i++) from[i] = (uint16_t)i;
+    const std::vector<MY_FILE> kept(game_name, game_name + n);
     for (unsigned i = 0; i + 1 < n; i++) {
         unsigned m = i;
         for (unsigned j = i + 1; j < n; j++)
             if (Before(sort_flag, j, m)) m = j;
         if (m == i) continue;
-        if (!SwapFiles(book, i, m, temp)) {
-            ShowError("Sort: rename");
-            return 0;
-        }
-        name_temp = game_name[i];
-        game_name[i] = game_name[m];
-        game_name[m] = name_temp;
-        std::string why;
-        if (!WriteRecords(book, i, m, &why)) {
-            game_name[m] = game_name[i];
-            game_name[i] = name_temp;
-            SwapFiles(book, i, m, temp);
-            ShowError(why.c_str());
-            return 0;
-        }
+        std::swap(game_name[i], game_name[m]);
+        std::swap(from[i], from[m]);
+    }
+    bool moved = false;
+    for (unsigned i = 0; i < n; i++) moved = moved || from[i] != i;
+    if (!moved) return 1;
+    IndexFile f = ReadIndexFile(book);
+    std::string index = f.bytes;
+    if (f.state != kBookGood || index.size() < (size_t)kTitleBytes + (size_t)kRecordBytes * n) {
+        std::copy(kept.begin(), kept.end(), game_name);
+        ShowError((f.why.empty() ? IndexPath(book) + " is not as it was read." : f.why).c_str());
+        return 0;
+    }
+    for (unsigned i = 0; i < n; i++)
+        std::memcpy(index.data() + kTitleBytes + (size_t)kRecordBytes * i,
+                    f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * from[i], kRecordBytes);
+    std::string why;
+    if (!ReorderBook(book, from, index, &why)) {
+        // With the journal left the new order stands (the next opening finishes it);
+        // otherwise nothing changed.
+        if (!Exists(JournalPath(book))) std::copy(kept.begin(), kept.end(), game_name);
+        ShowError(why.c_str());
+        return 0;
     }
     return 1;
 }
 
 std::string RecoverBook(unsigned book) {
     std::string done;
+    std::string journal;
+    if (Exists(JournalPath(book)) && ReadWhole(JournalPath(book), &journal, kIndexReadLimit * 2)) {
+        std::vector<uint16_t> from;
+        std::string index;
+        if (!ReadJournal(journal, &from, &index))
+            return JournalPath(book) + " is no journal of a change of order: kept as it is.";
+        // The new index written: the renaming is finished; not yet: the games go back.
+        IndexFile f = ReadIndexFile(book);
+        const bool written = f.bytes == index;
+        if (!(written ? Finish(book, from) : Undo(book, from)))
+            return "The change of order of " + BookDir(book) + " that was stopped can not be " +
+                   (written ? "finished" : "undone") + ": a file is in the way.";
+        plat::Remove(JournalPath(book).c_str());
+        done = "The sort of " + BookDir(book) + " that was stopped is " +
+               (written ? "finished." : "undone.");
+    }
     for (const std::string &file : plat::FindFiles((BookDir(book) + "/del???.???").c_str())) {
         unsigned k, n;
         if (std::sscanf(file.c_str(), "del%3u.%3u", &k, &n) != 2 || k >= n) continue;

@@ -30,6 +30,7 @@ char last_error[128];
 int index_deferred = 0;
 void (*books_wait_hook)() = nullptr;
 int index_reread = 0;
+std::string index_notes;
 
 namespace {
 bool index_dirty = false;                 // records of index_book kept back by index_deferred
@@ -207,6 +208,7 @@ int LoadIndex() {
     total_item[0] = 0;
     choice[0] = begin[0] = 0;
     index_book = -1;
+    index_notes.clear();
     if (book_no < 0 || book_no >= kMaxBooks) return 0;
     if (!MakeBookDir()) return 0;
     // A change another program left half done is finished (or undone) here, unless a program
@@ -214,7 +216,10 @@ int LoadIndex() {
     if (TryLockBooks()) {
         std::string recovered = RecoverBook((unsigned)book_no);
         UnlockBooks();
-        if (!recovered.empty()) InsertHistory(recovered.c_str(), 12);
+        if (!recovered.empty()) {
+            InsertHistory(recovered.c_str(), 12);
+            index_notes += recovered + "\n";
+        }
     }
     IndexFile f = ReadIndexFile((unsigned)book_no);
     if (f.state == kNoBook) { // a new book: its title first
@@ -233,6 +238,7 @@ int LoadIndex() {
     if (!f.note.empty()) {
         InsertHistory(f.note.c_str(), 12);
         ShowError(f.note.c_str());
+        index_notes += f.note + "\n";
     }
     const unsigned count = TakeRecords(f.bytes);
     total_item[0] = (uint16_t)count;

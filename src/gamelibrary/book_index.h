@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gamelibrary/book_files.h"
 
@@ -30,6 +31,9 @@ void AllocateBookTables();
 // Rebuilds book_name and the book list from the disk; creates book.000 when there is no
 // book. A damaged book is reported and kept out of use; gaps in the numbers stay items.
 void SearchBook();
+// What the last LoadIndex said of its book in the history (a change that was stopped mended, a
+// record cut short), one message a line.
+extern std::string index_notes;
 // Loads the index of book_no into game_name and sets up the game list: 1 done; 0 when the
 // book is damaged or its directory can not be made (reported on the error line).
 int LoadIndex();

@@ -17,10 +17,21 @@
 #include "platform/platform.h"
 
 bool import_keep_duplicates = false;
+std::string (*import_next_book)() = nullptr;
 
 namespace {
 
 constexpr long kImportLimit = 16L << 20; // bytes of one imported file at most
+
+int import_book = -1;     // the book games are stored into since the last flush, -1 none
+unsigned import_from = 0; // its first game stored since then
+
+// "game 045" for a note about the game stored into slot.
+std::string GameNumber(unsigned slot) {
+    char s[16];
+    std::snprintf(s, sizeof s, "game %03u", slot);
+    return s;
+}
 
 // The games of the library by their duplicate key: book and game number (read once an import).
 std::unordered_map<uint64_t, std::pair<int, int>> known;
@@ -51,11 +62,20 @@ void ReadKnown() {
     }
 }
 
-// Stores one game (text, or the file at path when text is null) into the empty slot.
-bool StoreOne(const std::string &path, const std::string *text, ImportResult *r) {
+// Stores one game (text, or the file at path when text is null) into the empty slot; where
+// names it in messages ("line " for a game text file, "PGN game N, line " for PGN).
+bool StoreOne(const std::string &path, const std::string *text, const std::string &where,
+              ImportResult *r) {
     if (total_item[0] >= kMaxBookGames) {
-        r->error = "Too many games.";
-        return false;
+        const std::string why = import_next_book ? import_next_book() : "Too many games.";
+        if (!why.empty()) {
+            r->error = why;
+            return false;
+        }
+    }
+    if (import_book != book_no) {
+        import_book = book_no;
+        import_from = total_item[0];
     }
     choice[0] = total_item[0];
     GAME *gp = AllocGame();
@@ -67,6 +87,14 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
     bool ok = text ? LoadGameText(gp, *text) : LoadSystemGame(gp, path.c_str());
     if (!ok) {
         r->error = last_error[0] ? plat::Big5ToUtf8(last_error) : "Not a game.";
+        return false;
+    }
+    const TextReport report = text_report;
+    if (report.bad_move_line) {
+        FreeGame(gp);
+        r->error = where + std::to_string(report.bad_move_line) + ": \"" +
+                   plat::Big5ToUtf8(report.bad_move) +
+                   "\" is no move of the game there: the game is not stored.";
         return false;
     }
     const unsigned slot = choice[0];
@@ -94,11 +122,23 @@ bool StoreOne(const std::string &path, const std::string *text, ImportResult *r)
     FreeGame(gp);
     if (!ok) {
         r->error = last_error[0] ? plat::Big5ToUtf8(last_error) : "Not stored.";
+        r->stop = true;
         return false;
     }
     if (r->first < 0) r->first = (int)slot;
     r->stored++;
     if (!import_keep_duplicates) known.emplace(key, std::make_pair(book_no, (int)slot));
+    if (r->parts.empty() || r->parts.back().book != book_no)
+        r->parts.push_back(ImportPart{book_no, (int)slot, 0});
+    r->parts.back().stored++;
+    if (report.moves_left_out > 0)
+        r->notes.push_back(GameNumber(slot) + " keeps its first " +
+                           std::to_string(report.moves_kept) +
+                           " moves, as many as a game holds: the " +
+                           std::to_string(report.moves_left_out) + " after them are left out.");
+    if (report.second_game_line)
+        r->error = where + std::to_string(report.second_game_line) +
+                   ": a second game: a game text file holds one game, so it is not stored.";
     return true;
 }
 
@@ -108,8 +148,10 @@ bool HasHighByte(const std::string &s) {
     return false;
 }
 
-// Stores the games one file gave; number: the game's place in the file, for the notes.
-void StoreAll(const std::string &path, const std::vector<ImportedText> &games, ImportResult *r) {
+// Stores the games one file gave; number: the game's place in the file, for the notes; pgn:
+// they are PGN games, named in messages by their number and line.
+void StoreAll(const std::string &path, const std::vector<ImportedText> &games, ImportResult *r,
+              bool pgn = false) {
     int number = 0;
     for (const ImportedText &g : games) {
         number++;
@@ -124,7 +166,17 @@ void StoreAll(const std::string &path, const std::vector<ImportedText> &games, I
             const std::string which = games.size() > 1 ? "game " + std::to_string(number) + ": " : "";
             r->notes.push_back(which + g.marks.Text());
         }
-        if (!StoreOne(path, &g.text, r)) break;
+        const std::string where = pgn ? "PGN game " + std::to_string(number) + ", line " : "line ";
+        const size_t notes = r->notes.size();
+        const int stored = r->stored;
+        if (!StoreOne(path, &g.text, where, r)) break;
+        const std::string at = pgn ? where + std::to_string(g.line) + ": " : "";
+        for (size_t i = notes; i < r->notes.size(); i++) r->notes[i] = at + r->notes[i];
+        if (g.incomplete && r->stored > stored)
+            r->notes.push_back(at + "its moves stop without a result (the file is cut off?): " +
+                               GameNumber((unsigned)r->parts.back().first +
+                                          (unsigned)r->parts.back().stored - 1) +
+                               " is stored with \"Incomplete\" in its result.");
     }
 }
 
@@ -134,12 +186,35 @@ int BeginImport() {
     if (!LockBooks(true)) return 0;
     known_read = false; // the library is read again under the lock
     index_deferred = 1;
+    import_book = -1;
     return 1;
+}
+
+int FlushImport() {
+    if (FlushIndex() || import_book < 0 || import_book != index_book) {
+        import_book = -1;
+        return 1;
+    }
+    // The index stays as it was: the games written for it go again.
+    const std::string why = last_error;
+    const unsigned count = total_item[0] > import_from ? total_item[0] - import_from : 0;
+    for (unsigned k = import_from; k < total_item[0]; k++) {
+        plat::Remove(GamePath((unsigned)import_book, k).c_str());
+        game_name[k] = MY_FILE{};
+    }
+    total_item[0] = (uint16_t)import_from;
+    if (choice[0] > total_item[0]) choice[0] = total_item[0];
+    known_read = false; // the games taken away are no games of the library
+    const std::string said = why + " The " + std::to_string(count) + " games stored into " +
+                             BookDir((unsigned)import_book) + " are removed again.";
+    import_book = -1;
+    ShowError(said.c_str());
+    return 0;
 }
 
 int EndImport() {
     index_deferred = 0;
-    const int written = FlushIndex();
+    const int written = FlushImport();
     UnlockBooks();
     return written;
 }
@@ -165,7 +240,7 @@ ImportResult ImportFile(const std::string &path) {
         return r;
     }
     if (LooksLikePgn(t.utf8)) {
-        StoreAll(path, PgnTextToGameText(t.utf8, t.encoding == "GB18030"), &r);
+        StoreAll(path, PgnTextToGameText(t.utf8, t.encoding == "GB18030"), &r, true);
         return r;
     }
     // Game text is the library's own (Big5, read as it is) unless it is plainly another
@@ -179,6 +254,6 @@ ImportResult ImportFile(const std::string &path) {
         StoreAll(path, {g}, &r);
         return r;
     }
-    StoreOne(path, nullptr, &r);
+    StoreOne(path, nullptr, "line ", &r);
     return r;
 }

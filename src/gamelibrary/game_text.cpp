@@ -20,9 +20,12 @@
 #include "shared/text_words.h"
 
 const char *const kTransferFile = "game.tmp";
+TextReport text_report;
 GAME *global_gp = nullptr;
 GAME *text_record = nullptr;
 int text_refused = 0;
+int text_faults = 0;
+int text_dropped = 0;
 void (*game_text_line)(char *) = nullptr;
 
 namespace {
@@ -301,6 +304,7 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
     read_game = 0;
     text_record = gp;
     text_refused = 0;
+    text_report = TextReport{};
     int saved_use = 0;
     bool started = false, seen_game = false;
     bool no_date = false; // the DATE line is empty: the game has no date
@@ -325,7 +329,11 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
             LibraryMessage("Illegal game mark.");
             return 0;
         }
-        if (read_game == 0 && started) break; // one game a file
+        // One game a file: a second GAME line ends the reading (its moves are not this game's).
+        if (started && (read_game == 0 || std::strncmp(line, "GAME", 4) == 0)) {
+            text_report.second_game_line = line_no;
+            break;
+        }
         if (!started && read_game > 0 && Begins(line, kTagKeyword) && line[3] == ' ') {
             // A kept tag: "TAG     Name value" (the interpreter would only echo it).
             const char *name = SkipBlank(line + 3);
@@ -336,7 +344,16 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
             continue;
         }
         if (!started && read_game > 0 && Begins(line, "DATE")) no_date = *SkipBlank(line + 4) == 0;
+        const int faults = text_faults, dropped = text_dropped;
+        const std::string text_line = line; // the interpreter cuts the line into its tokens
         if (game_text_line) game_text_line(line);
+        // Once the record is full every later move is left out (the position stays behind).
+        if (text_report.moves_left_out > 0 || text_dropped > dropped) {
+            text_report.moves_left_out += text_dropped - dropped + text_faults - faults;
+        } else if (text_faults > faults && text_report.bad_move_line == 0) {
+            text_report.bad_move_line = line_no;
+            text_report.bad_move = text_line;
+        }
         if (read_game == 0) seen_game = true;
         if (text_refused) break;
         if (!started && std::strncmp(line, "START", 5) == 0 && gp->use != 0) {
@@ -356,6 +373,9 @@ int LoadText(GAME *gp, const std::string &text, bool from_book) {
         }
         return 0;
     }
+    if (text_report.moves_left_out > 0)
+        for (int i = 0; i < gp->total_entry && i < kMaxEntry; i++)
+            text_report.moves_kept += IsMove(gp->entry[i]);
     if (gp->subject[0] == 0 && mode == 0 && choice[0] < kMaxBookGames)
         CutText(gp->subject, game_name[choice[0]].name, kNameChars);
     read_game = -1;

@@ -17,6 +17,18 @@ extern const char *const kTransferFile; // "game.tmp"
 // Writes gp into the chosen slot of the current book (save_now >= 0, with the index record)
 // or into game.tmp (-2). 1 when written; 0 when refused, declined or failed (reported).
 int SaveSystemGame(GAME *gp, int save_now);
+// What the last game text read met that its game does not show: the first move that could
+// not be made, a second game after the first (one game a file), moves the record had no room
+// for. Lines are counted from 1.
+struct TextReport {
+    int bad_move_line = 0;    // 0: every move was made
+    std::string bad_move;     // that line
+    int second_game_line = 0; // 0: no second game
+    int moves_left_out = 0;   // moves the record had no room for
+    int moves_kept = 0;       // moves the game holds (counted when some were left out)
+};
+extern TextReport text_report;
+
 // Reads the game text file at path (null: the chosen game of the current book) into gp, the
 // free record AllocGame gave the caller: 1 when read; 0 with a message otherwise (gp is then
 // free again). A record taken meanwhile by another game is never written over.

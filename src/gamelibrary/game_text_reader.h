@@ -11,5 +11,7 @@ constexpr int kTextLineMax = 498; // characters of one game text line (499 bytes
 extern GAME *global_gp;   // the record the game text in progress fills, or none
 extern GAME *text_record; // set by a file reader: the free record its "GAME" line takes
 extern int text_refused;  // set when the text was refused as a whole (its game is not usable)
+extern int text_faults;   // moves of game texts that could not be made, counted up for ever
+extern int text_dropped;  // moves of game texts the record had no room for, counted up for ever
 // The interpreter, one line of a game text at a time (SendFile; set by it at start-up).
 extern void (*game_text_line)(char *line);

@@ -34,9 +34,12 @@ struct ImportedGame {
 
 // One game of an imported file as game text, or why it was skipped.
 struct ImportedText {
-    std::string text;  // the game text; empty when the game was skipped
-    std::string error; // why it was skipped, or what of it was left out (UTF-8)
-    MarkReport marks;  // characters Big5 has no code for
+    std::string text;        // the game text; empty when the game was skipped
+    std::string error;       // why it was skipped, or what of it was left out (UTF-8)
+    MarkReport marks;        // characters Big5 has no code for
+    int line = 0;            // the line of the file the game begins on (0: not counted)
+    bool incomplete = false; // its moves stop without a result (the file cut off): its
+                             // RESULT text begins with "Incomplete: "
 };
 
 // Sets the FEN tag for a board given as FEN letters per square (0 for an empty one), unless it

@@ -423,7 +423,7 @@ class PgnReader {
     bool AtEnd() const { return at_ >= s_.size(); }
     void SkipSpace();
     void ReadTags(Tags *tags);
-    void ReadMoves(ImportedGame *g); // throws Fault
+    bool ReadMoves(ImportedGame *g); // throws Fault; true when a result ended them
     int Resolve(ImportedGame *g, int parent, const std::string &token);
     void SkipGame();
 
@@ -520,7 +520,7 @@ int PgnReader::Resolve(ImportedGame *g, int parent, const std::string &token) {
     return AddTreeMove(g, parent, found[0].f_pos, found[0].t_pos);
 }
 
-void PgnReader::ReadMoves(ImportedGame *g) {
+bool PgnReader::ReadMoves(ImportedGame *g) {
     std::vector<int> stack;           // the node to come back to at each ')'
     int cur = 0;                      // the node the next move follows
     bool opening = false;             // a '(' was read and no move yet
@@ -528,7 +528,7 @@ void PgnReader::ReadMoves(ImportedGame *g) {
     for (SkipSpace(); !AtEnd(); SkipSpace()) {
         const char c = s_[at_];
         if (c == '[') {
-            if (line_start_) return; // the next game's tags
+            if (line_start_) return false; // the next game's tags, and no result before them
             throw Fault{line_, "a '[' inside the moves"};
         }
         line_start_ = false;
@@ -573,7 +573,7 @@ void PgnReader::ReadMoves(ImportedGame *g) {
                 if (!stack.empty()) throw Fault{line_, "the game ends inside a variation"};
                 // The result the moves end with stands for a missing Result tag.
                 if (g->Tag("Result").empty() && token != "*") g->SetTag("Result", token);
-                return;
+                return true;
             }
             if (token[0] == '$') continue; // an annotation glyph
             size_t digits = 0;
@@ -601,6 +601,7 @@ void PgnReader::ReadMoves(ImportedGame *g) {
         }
     }
     if (!stack.empty()) throw Fault{line_, "a variation is not closed"};
+    return false;
 }
 
 void PgnReader::SkipGame() {
@@ -630,13 +631,21 @@ std::vector<PgnGame> PgnReader::Read() {
         if (AtEnd()) break;
         PgnGame pg;
         const int first_line = line_;
+        pg.line = first_line;
         try {
             ImportedGame g;
             g.simplified = simplified_;
             ReadTags(&g.tags);
             std::string why;
             if (!StartTree(&g, &why)) throw Fault{first_line, why};
-            ReadMoves(&g);
+            pg.incomplete = !ReadMoves(&g);
+            if (pg.incomplete) {
+                // The moves were cut off before the end: the result says so.
+                std::string result = g.Tag("ResultText");
+                if (result.empty()) result = g.Tag("Result");
+                if (result.empty() || result == "*") result = "Unknown";
+                g.SetTag("ResultText", "Incomplete: " + result);
+            }
             pg.text = ImportedGameText(g, &pg.marks, &why);
             if (pg.text.empty()) throw Fault{first_line, why};
         } catch (const Fault &f) {

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kBoardColour = 13; // the board and the strips around it
 constexpr int kNameBytes = 14;   // bytes of a player's name that fit before the ratings
+constexpr int kLowTime = 30;     // seconds below which a live clock is drawn in the warning colour
 constexpr int kL = 0x1, kLR = 0x11, kLRB = 0x111; // accepted mouse codes
 const char *const kTypeLabel[6] = {"Obse", "Play", "Look", "Edit", "CPU", "BOOK"};
 
@@ -207,10 +208,12 @@ void ShowTime(GAME *gp) {
     HideMouse();
     Fill(setup.upper_board_color, x0 + 190, 38, x0 + 240, 72);
     char s[24];
+    // A live game's clock in its last half minute is drawn in the warning colour.
+    const auto colour = [gp](int32_t t) { return gp->type <= 1 && t < kLowTime ? 12 : 0; };
     Clock(s, sizeof s, gp->red_time);
-    ShowString(x0 + 190, 38, s, 0);
+    ShowString(x0 + 190, 38, s, colour(gp->red_time));
     Clock(s, sizeof s, gp->black_time);
-    ShowString(x0 + 190, 56, s, 0);
+    ShowString(x0 + 190, 56, s, colour(gp->black_time));
     ShowMouse();
 }
 

@@ -9,6 +9,7 @@
 #include "chinesetext/output_window.h"
 #include "chinesetext/prompt.h"
 #include "devices/buttons.h"
+#include "devices/game_sounds.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "devices/memio.h"
@@ -33,6 +34,7 @@ void (*send_command)(const char *) = nullptr;
 
 namespace {
 
+constexpr int kLowTimeSound = 10; // seconds left on the user's clock when a warning sounds
 constexpr int kLeftUse = 3, kRightUse = 2, kHiddenUse = 1; // use of a record in use
 constexpr int kSubjectMax = 49;                            // bytes of a subject made by default
 
@@ -398,10 +400,14 @@ void CountDownClocks() {
         if (!gp || gp->use == 0 || gp->type > 1 || gp->type < 0) continue;
         const long d = std::labs(now - (long)gp->timer);
         if (d == 0) continue;
-        if (gp->total_xqnt_no % 2)
-            gp->black_time -= (int32_t)d;
-        else
-            gp->red_time -= (int32_t)d;
+        int32_t &left = gp->total_xqnt_no % 2 ? gp->black_time : gp->red_time;
+        const int32_t before = left;
+        left -= (int32_t)d;
+        // The user's own clock in a game played: a warning as it reaches the last seconds.
+        const int mover = gp->total_xqnt_no % 2 ? 0 : 1;
+        if (gp->type == 1 && mover == gp->play_side && before > kLowTimeSound &&
+            left <= kLowTimeSound && left >= 0)
+            PlayGameSound(GameSound::kLowTime);
         ShowTime(gp);
         gp->timer = (int32_t)now;
     }

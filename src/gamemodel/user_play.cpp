@@ -11,6 +11,7 @@
 #include "chinesetext/history.h"
 #include "chinesetext/output_window.h"
 #include "devices/buttons.h"
+#include "devices/game_sounds.h"
 #include "devices/graph.h"
 #include "devices/input.h"
 #include "gamemodel/board_tables.h"
@@ -269,6 +270,7 @@ void Drop(GAME *gp, int x0, int s) {
     } else if (gp->type == 1 && gp->play_side == turn && gp->entry_now == gp->xqnt_entry_now &&
                prev_key == 1) {
         SendMove(gp, m);
+        PlayMoveSound(gp->xqnt_state, 1 - turn, m.t_pce != 0);
     } else {
         // A move meant for the server on the user's turn, made on a board stepped away from
         // the game: kept as analysis, and the user is told at once.
@@ -276,6 +278,7 @@ void Drop(GAME *gp, int x0, int s) {
             SideToMove(gp->black_first, gp->xqnt_no) == gp->play_side)
             InsertHistory(kNotSent, 12);
         PlayOwnMove(gp, m);
+        PlayMoveSound(gp->state, SideToMove(gp), m.t_pce != 0);
     }
     Reset();
 }
@@ -517,7 +520,17 @@ void PlayPremove(GAME *gp) {
     m.t_pce = gp->xqnt_state[m.t_pos];
     const bool lifted = LiftCarried(gp);
     SendMove(gp, m);
+    PlayMoveSound(gp->xqnt_state, 1 - gp->play_side, m.t_pce != 0);
     if (lifted) CarriedBoardRedrawn(gp);
+}
+
+GameSound SoundOfMove(const uint8_t *board, int to_move, bool capture) {
+    if (KingInCheck(board, to_move) >= 0) return GameSound::kCheck;
+    return capture ? GameSound::kCapture : GameSound::kMove;
+}
+
+void PlayMoveSound(const uint8_t *board, int to_move, bool capture) {
+    PlayGameSound(SoundOfMove(board, to_move, capture));
 }
 
 void CarriedBoardRedrawn(GAME *gp) {

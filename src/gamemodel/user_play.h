@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "devices/game_sounds.h"
 #include "gamemodel/game_record.h"
 
 extern int user_pce;         // the piece picked up, 0 when none
@@ -65,3 +66,7 @@ void CancelPremove(const char *word);
 // The opponent's move has arrived on gp: its premove is sent when the rules allow it now,
 // otherwise dropped with a word.
 void PlayPremove(GAME *gp);
+// The sound of a move just made: check when the side to move on board is in check, else a
+// capture or a plain move. PlayMoveSound plays it.
+GameSound SoundOfMove(const uint8_t *board, int to_move, bool capture);
+void PlayMoveSound(const uint8_t *board, int to_move, bool capture);

@@ -11,6 +11,7 @@
 #include "gamemodel/board_tables.h"
 #include "gamemodel/board_window.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/stepping.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
 #include "support_boards.h"
@@ -155,6 +156,25 @@ TEST_F(BoardDrawing, NoMarkBeforeTheFirstMove) {
         EXPECT_EQ(CountColour(x, y, x + 32, y + 29, 12), corners) << s;
     }
     EXPECT_EQ(CountColour(320, 78, 616, 378, 12), 2 * corners);
+}
+
+TEST_F(BoardDrawing, AKingInCheckIsMarked) {
+    // Without the black pawn on E6, the central cannon checks over the red pawn on E3: the
+    // black king's cell is marked (in yellow, the cursor having red); once an advisor blocks
+    // the line the mark is gone.
+    GAME *gp = OpenGame();
+    gp->state[9 * 3 + 4] = 0;
+    PlayMove(gp, "H2-E2");
+    ShowGame(gp);
+    const int king = 4, x = CellX(320, gp, king), y = CellY(gp, king);
+    int corners = 0;
+    for (int r = 0; r < 30; r++) corners += 2 * curmask_left[r];
+    EXPECT_EQ(CountColour(x, y, x + 32, y + 29, 14), corners);
+    EXPECT_EQ(CountColour(320, 78, 616, 378, 14), corners);
+    ForwardMove(gp, MOVE{gp->state[3], 3, 0, 13}, 0); // D9-E8, drawn in place
+    EXPECT_EQ(CountColour(320, 78, 616, 378, 14), 0);
+    ShowGame(gp);
+    EXPECT_EQ(CountColour(320, 78, 616, 378, 14), 0);
 }
 
 TEST_F(BoardDrawing, MovesDrawnInPlaceLeaveTheBoardAsDrawnWhole) {
@@ -311,10 +331,16 @@ TEST_F(BoardDrawing, HeaderOfASetUpPositionAndOfAServerGame) {
     ShowGameHeader(gp);
     shown = ScreenAt(320 + 145, 38, 32);
     EXPECT_EQ(shown, TextAt(320 + 145, "1650", 0, 32));
+    // Under half a minute a live clock is drawn in the warning colour.
     shown = ScreenAt(320 + 190, 38, 40);
-    EXPECT_EQ(shown, TextAt(320 + 190, "00:00", 0, 40));
+    EXPECT_EQ(shown, TextAt(320 + 190, "00:00", 12, 40));
     shown = ScreenAt(320 + 190, 56, 40);
     EXPECT_EQ(shown, TextAt(320 + 190, "12:34", 0, 40));
+    gp->red_time = 29;
+    gp->black_time = 30;
+    ShowTime(gp);
+    EXPECT_EQ(ScreenAt(320 + 190, 38, 40), TextAt(320 + 190, "00:29", 12, 40));
+    EXPECT_EQ(ScreenAt(320 + 190, 56, 40), TextAt(320 + 190, "00:30", 0, 40));
     shown = ScreenAt(320 + 247, 56, 56);
     EXPECT_EQ(shown, TextAt(320 + 247, "Obse 12", 15, 56));
 }

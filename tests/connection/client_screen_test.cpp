@@ -151,6 +151,29 @@ TEST_F(ClientScreen, StartupCommandsAreSent) {
     EXPECT_EQ(Sent(), "set prompt x\nwho\n");
 }
 
+TEST_F(ClientScreen, TheDefaultCommandFileHasTheGameCommands) {
+    // The file as the kit gives it: every button fits on the row.
+    WriteFile("XQNT.cmd", ReadFile(XQ_SOURCE_DIR "/data/XQNT.cmd"));
+    InitialCommandButton();
+    EXPECT_EQ(Sent(), "who\n");
+    std::string labels;
+    for (unsigned i = 1; i < max_command; i++) labels += std::string(command_but[i].s) + " ";
+    EXPECT_EQ(labels, "who help tell . shout resign draw takeback games ");
+    // "resign" is asked first: no sends nothing, yes sends it.
+    ASCIIBUTTON *resign = &command_but[5];
+    ASSERT_STREQ(resign->s, "resign");
+    for (char key : {'N', 'Y'}) {
+        WriteFile("events.txt", std::string("type ") + key + "\n");
+        ASSERT_EQ(plat::ScriptLoad("events.txt"), "");
+        resign->pressed = 1;
+        asc_button = resign;
+        XQNTCommand();
+        asc_button = nullptr;
+        resign->pressed = 0;
+        EXPECT_EQ(Sent(), key == 'Y' ? "resign\n" : "") << key;
+    }
+}
+
 TEST_F(ClientScreen, NoCommandFile) {
     InitialCommandButton();
     EXPECT_EQ(Line(0), "XQNT.CMD file not found. You can put XQNT commands to it");

@@ -19,6 +19,7 @@
 #include "connection/line_reader.h"
 #include "connection/login.h"
 #include "connection/main_loop.h"
+#include "connection/offers.h"
 #include "devices/input.h"
 #include "gamelibrary/game_text_reader.h"
 #include "gamemodel/board_window.h"
@@ -27,6 +28,7 @@
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
+#include "shared/play_settings.h"
 #include "shared/pubvar.h"
 #include "support_connection.h"
 
@@ -463,6 +465,106 @@ int NoteWidth(const char *png, int x, int y) {
                 last = std::max(last, xx);
             }
     return first < 0 ? 0 : last - first + 1;
+}
+
+// The sounds of a live game: its start, each move as it comes (not the moves listed with its
+// announcement), its end; none at all with sounds turned off.
+TEST_F(Tracking, ALiveGameIsHeard) {
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        FreeAll();
+        play_settings.sound = on;
+        const int before = plat::sound_count;
+        Feed("Game 12 alice vs bob created. 2 - 600 600 0 1500 1600 0\n(1) H2-E2\n(2) H9-G7\n"
+             "XQNT% ");
+        EXPECT_EQ(plat::sound_count - before, on) << "the start only";
+        Feed(MoveLine(12, 3, "H0-G2") + MoveLine(12, 4, "undo") + MoveLine(12, 5, "I0-H0"));
+        EXPECT_EQ(plat::sound_count - before, 3 * on) << "two moves, no take-back";
+        Feed("Game 12 alice vs bob Red resigned.\n");
+        EXPECT_EQ(plat::sound_count - before, 4 * on) << "the end";
+        Answer('Y');
+        AskGameOver();
+    }
+    play_settings.sound = 1;
+}
+
+TEST_F(Tracking, TheUsersOwnClockWarnsOnceAtTenSeconds) {
+    struct {
+        int red_time;   // red to move: alice's clock
+        const char *me; // the user
+        int sounds;
+    } const cases[] = {{12, "alice", 1}, {10, "alice", 0}, {12, "bob", 0}, {40, "alice", 0}};
+    for (const auto &c : cases) {
+        FreeAll();
+        std::strcpy(my_name, c.me);
+        GAME *gp = Play(12);
+        ASSERT_NE(gp, nullptr);
+        gp->red_time = c.red_time;
+        gp->timer = (int32_t)GameClockSeconds() - 3;
+        const int before = plat::sound_count;
+        CountDownClocks();
+        EXPECT_EQ(gp->red_time, c.red_time - 3);
+        EXPECT_EQ(plat::sound_count - before, c.sounds) << c.red_time << " " << c.me;
+    }
+}
+
+// The opponent's offers are asked in a question box; the answer goes to the server.
+TEST_F(Tracking, OffersAreAskedInABoxAndAnswered) {
+    struct {
+        const char *line;   // from the server
+        const char *before; // lines that come before the question is asked
+        char key;           // the answer
+        const char *sent;
+    } const cases[] = {
+        {"Draw offered by bob in game 12: type draw to accept.", "", 'Y', "draw\n"},
+        {"Draw offered by bob in game 12: type draw to accept.", "", 'N', ""},
+        {"Takeback of 2 half-moves requested by bob in game 12: type takeback to accept.", "", 'Y',
+         "takeback\n"},
+        {"Match offer from carol: 10 minutes, 0 seconds a move, you play black. Type accept carol "
+         "or decline carol.",
+         "", 'Y', "accept carol\n"},
+        {"Match offer from carol: 3 minutes, 2 seconds a move, you play red. Type accept carol or "
+         "decline carol.",
+         "", 'N', "decline carol\n"},
+        // bob moved before the answer: his offer lapsed on the server, nothing is sent.
+        {"Draw offered by bob in game 12: type draw to accept.",
+         "Game 12 alice vs bob 2 H9-G7 590 600 0 1500 1600 0\n", 'Y', ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        FreeAll();
+        GAME *gp = Play(12);
+        ASSERT_NE(gp, nullptr);
+        Feed(MoveLine(12, 1, "H2-E2"));
+        Sent();
+        Feed(std::string(c.line) + "\n" + c.before);
+        EXPECT_EQ(OffersWaiting(), 1);
+        Answer(c.key);
+        AskOffers();
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(OffersWaiting(), 0);
+    }
+}
+
+TEST_F(Tracking, OffersThatAreNotKept) {
+    GAME *gp = Play(12);
+    ASSERT_NE(gp, nullptr);
+    const char *lines[] = {
+        "Match offer from x;quit: 1 minutes, 0 seconds a move, you play red. Type accept x;quit "
+        "or decline x;quit.",                                   // not a user name
+        "Draw offered by bob in game 13: type draw to accept.", // no such game played
+        "Draw offered by bob",                                  // cut short
+    };
+    for (const char *line : lines) {
+        Feed(std::string(line) + "\n");
+        EXPECT_EQ(OffersWaiting(), 0) << line;
+    }
+    // With the question box turned off, the offer is only a line of the output window.
+    play_settings.offer_box = 0;
+    Feed("Draw offered by bob in game 12: type draw to accept.\n");
+    EXPECT_EQ(OffersWaiting(), 0);
+    play_settings.offer_box = 1;
+    EXPECT_EQ(Line(0), "Draw offered by bob in game 12: type draw to accept.");
 }
 
 TEST_F(Tracking, TheEndsOfGames) {

@@ -112,9 +112,10 @@ TEST_F(LiveGames, TwoPlayTakeBackAndMateWhileAThirdWatchesAndLooks) {
     // bob and carol log in first, so that alice finds them.
     bob.Start(
         Lines({
-            {"waitfor Match offer from alice", "type accept alice", "enter", "waitfor 1 B2-C2"},
+            // The offers are answered in their question boxes.
+            {"waitfor Match offer from alice", "wait 5", "type y", "waitfor 1 B2-C2"},
             Drag("B7", "C7", true),
-            {"waitfor 2 B7-C7", "waitfor requested by alice", "type takeback", "enter",
+            {"waitfor 2 B7-C7", "waitfor requested by alice", "wait 5", "type y",
              "waitfor 4 undo", "waitfor 5 C2-C6"},
             Drag("F9", "E8", true),
             // The question comes at the main loop's next pass.
@@ -185,18 +186,19 @@ TEST_F(LiveGames, TwoPlayTakeBackAndMateWhileAThirdWatchesAndLooks) {
 }
 
 TEST_F(LiveGames, ADrawOfferAcceptedAndAResignation) {
+    // bob answers the offers in their question boxes.
     bob.Start(Lines({{"waitfor Match offer from alice",
-                      "type accept alice",
-                      "enter",
+                      "wait 5",
+                      "type y",
                       "waitfor Draw offered by alice",
-                      "type draw",
-                      "enter",
+                      "wait 5",
+                      "type y",
                       "waitfor Game 1 alice vs. bob draw.",
                       "wait 5",
                       "type y",
                       "waitfor Match offer from alice",
-                      "type accept alice",
-                      "enter",
+                      "wait 5",
+                      "type y",
                       "waitfor Game 2 alice vs. bob created.",
                       "waitfor XQNT%",
                       "type resign",
@@ -232,6 +234,9 @@ TEST_F(LiveGames, ADrawOfferAcceptedAndAResignation) {
                 server.port);
     Finish(alice);
     Finish(bob);
+    // bob's answers went to the server as the commands themselves.
+    for (const char *sent : {"XQNT% accept alice", "XQNT% draw"})
+        EXPECT_TRUE(Contains(bob.run.out(), sent)) << sent << "\n" << bob.run.out();
     for (Player *p : {&alice, &bob}) {
         EXPECT_TRUE(Contains(p->run.out(), "Game 1 alice vs. bob created. 0 none 300 300"))
             << p->run.out();

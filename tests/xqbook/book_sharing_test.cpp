@@ -1,7 +1,7 @@
 // Two programs on one working directory's books: two xqbook imports into one book at once, an
 // import waiting for the lock another program holds, and the client's book manager saving
-// while xqbook imports (or holds the lock): nothing either writes is lost, and what each
-// prints is what the book holds.
+// while xqbook imports (or holds the lock), or deleting after xqbook sorted: nothing either
+// writes is lost, and what each prints is what the book holds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,13 +105,13 @@ void PrepareClient(const std::string &dir) {
 }
 
 // The script that plays H2-E2 on a new board, opens the book manager (the shot marks the
-// moment), waits about three seconds and saves into the row given (a double click).
+// moment), waits about five seconds and saves into the row given (a double click).
 std::string SaveLater(const std::string &shot, int row) {
     const std::string y = std::to_string(70 + 20 * row + 10);
     return "waitfor Drive\nwait 5\nclick 317 470\nwait 5\n"
            "move 567 303\ndown 1\nwait 2\nmove 468 303\nwait 2\nup\nwait 5\n"
            "click 490 9\nwait 5\nshot " +
-           shot + "\nwait 60\nclick 100 " + y + "\nclick 100 " + y + "\nwait 10\nend\n";
+           shot + "\nwait 90\nclick 100 " + y + "\nclick 100 " + y + "\nwait 10\nend\n";
 }
 
 TEST_F(BookSharing, TheManagersSaveAfterAnImportGoesAfterTheImportedGames) {
@@ -156,6 +156,32 @@ TEST_F(BookSharing, TheManagerChangesNothingWhileAnotherProgramWritesTheBooks) {
         << run.out();
     EXPECT_EQ(ReadFile(dir_ + "/book.000/name"), index);
     EXPECT_FALSE(fs::exists(dir_ + "/book.000/game.002"));
+}
+
+// The manager open while xqbook sorts the book: its Delete of the game it shows as chosen is
+// refused (the book changed otherwise than by games added), the list is read again, and no
+// game is deleted.
+TEST_F(BookSharing, TheManagerRefusesADeletionWhenAnotherProgramSortedTheBook) {
+    PrepareClient(dir_);
+    WriteFile("three.pgn", PgnGames("c", 1) + PgnGames("b", 1) + PgnGames("a", 1));
+    ASSERT_EQ(RunXqbook(dir_, "import 0 " + root_ + "/three.pgn").code, 0);
+    const std::string shot = root_ + "/open.png";
+    // Load Game (the manager without a board game), row 0 chosen, and after a while Delete
+    // with its question answered.
+    const std::string script = "waitfor Drive\nwait 5\nclick 200 470\nwait 5\nclick 100 80\n"
+                               "wait 5\nshot " +
+                               shot + "\nwait 90\nclick 566 295\nwait 5\nkey 0x1579\nwait 10\n"
+                               "click 17 18\nwait 5\nend\n";
+    fs::current_path(dir_);
+    ClientRun run;
+    run.Start("xqclient", {"-tester"}, {{"XQ_EVENTS", WriteScript(dir_, script)}});
+    ASSERT_TRUE(AppearsSoon(shot)) << run.out();
+    ASSERT_EQ(RunXqbook(dir_, "sort 0 name").code, 0);
+    const std::string index = ReadFile(dir_ + "/book.000/name");
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    EXPECT_EQ(ReadFile(dir_ + "/book.000/name"), index) << "nothing deleted";
+    const std::vector<std::string> names = Names(dir_, 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"a 0", "b 0", "c 0"}));
 }
 
 } // namespace

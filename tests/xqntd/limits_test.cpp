@@ -161,7 +161,7 @@ class MessageLimits : public ::testing::Test {
         for (int i = 1; i <= 5000; i++) {
             Clock::time_point start = Clock::now();
             std::string line = command;
-            if (text) line += " " + std::to_string(i) + " " + std::string(900, 'm');
+            if (text) line.append(" ").append(std::to_string(i)).append(" ").append(900, 'm');
             std::string answer = Ask(sender, line);
             if (answer.find(refusal) != std::string::npos) {
                 if (waits) {

@@ -2,11 +2,13 @@
 // the client's own code: list the books and their games, import game text and PGN files,
 // export a game (as game text or PGN), delete a game, sort a book, find games by name.
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chinesetext/chinese_font.h"
@@ -38,9 +40,11 @@ const char kUsage[] =
     "                            the first two moves\n"
     "  import BOOK FILE... [--encoding NAME] [--keep-duplicates]\n"
     "                            game files into the book's free slots (a missing book is\n"
-    "                            made), known by their content: game text, PGN (ICCS, WXF\n"
-    "                            or Chinese moves, full-width forms too), XQF (every version,\n"
-    "                            encrypted ones too) and DhtmlXQ; one line per file. Text in\n"
+    "                            made; a full book goes on in the next ones), known by their\n"
+    "                            content: game text, PGN (ICCS, WXF or Chinese moves,\n"
+    "                            full-width forms too), XQF (every version, encrypted ones\n"
+    "                            too) and DhtmlXQ; per file where its games went, what of\n"
+    "                            them was cut or incomplete, and what was not stored. Text in\n"
     "                            UTF-8 (with or without a byte-order mark), UTF-16 (with a\n"
     "                            mark), GBK/GB18030 or Big5 is told apart by itself;\n"
     "                            --encoding gives it (UTF-8, UTF-16, GBK, GB18030, BIG5).\n"
@@ -93,6 +97,12 @@ const char kUsage[] =
     "                            Z-Aduv.d01 (...), its sound part goes on\n"
     "  compact Z-Aduv            takes out the records no line reaches (a merge stopped half\n"
     "                            way leaves them; the next merge takes them out too)\n"
+    "  check [BOOK]              what is damaged in the books (or in one): the index, game\n"
+    "                            files missing or outside it, what a stopped change left;\n"
+    "                            exit status 1 when anything is\n"
+    "  repair BOOK               a sound index from what is there: records without their\n"
+    "                            file taken out, game files outside the index taken in; the\n"
+    "                            old index kept as name.d01 (.d02, ...)\n"
     "  analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]\n"
     "                            every position of the game's main line (or of each game of\n"
     "                            the book) searched by the engine of engine.cfg: each move gets\n"
@@ -119,7 +129,9 @@ const char kUsage[] =
     "\n"
     "Columns are separated by tabs; names are shown in UTF-8. Exit status 0 on success, 1\n"
     "with a message on standard error for a bad argument, a missing book or game, or a\n"
-    "damaged file; nothing is changed by a command that fails.\n";
+    "damaged file. A command that fails changes nothing, except import: the games it\n"
+    "stored are kept, and said. Commands that write wait while another program (the\n"
+    "client) writes the books.\n";
 
 } // namespace
 
@@ -143,6 +155,17 @@ void SayWaiting() {
     std::fflush(stderr);
 }
 
+// XQBOOK_STOP_AT_STEP=N (for the tests of a change stopped half way): the program stops for
+// good at the Nth step of a change of a book's order, saying so, to be killed there.
+int stop_at_step = 0;
+void CountStep() {
+    static int steps = 0;
+    if (++steps != stop_at_step) return;
+    std::fprintf(stderr, "xqbook: stopped at step %d\n", steps);
+    std::fflush(stderr);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // A question would wait for a key that never comes: the command stops instead.
 void NoQuestions() {
     std::fprintf(stderr, "xqbook: the command needs an answer that can not be given here\n");
@@ -164,6 +187,10 @@ void Start() {
     no_echo_string = 1; // and the output window stays still
     show_error_hook = NoErrorLine;
     books_wait_hook = SayWaiting;
+    if (const char *n = std::getenv("XQBOOK_STOP_AT_STEP")) {
+        stop_at_step = std::atoi(n);
+        reorder_step_hook = CountStep;
+    }
 }
 
 } // namespace
@@ -189,13 +216,18 @@ std::string OpenBookOf(unsigned b) {
     IndexFile f = ReadIndexFile(b);
     if (f.state == kNoBook) return "no book " + std::to_string(b);
     if (f.state == kBookDamaged) return f.why;
-    Warn(f.note);
     mode = 0;
     book_no = (int)b;
     choice[1] = (uint16_t)b;
     std::memcpy(book_name[b].name, f.bytes.data(), kTitleBytes);
     book_name[b].name[kNameChars] = 0;
-    if (!LoadIndex()) return last_error[0] ? last_error : "can not open book " + std::to_string(b);
+    const int loaded = LoadIndex();
+    for (size_t at = 0; at < index_notes.size();) {
+        const size_t end = index_notes.find('\n', at);
+        Warn(index_notes.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!loaded) return last_error[0] ? last_error : "can not open book " + std::to_string(b);
     name = game_name;
     return "";
 }
@@ -221,19 +253,79 @@ int List(int argc, char **argv) {
     unsigned b;
     if (argc != 1 || !Number(argv[0], kMaxBooks, &b))
         return Fail("list: give no book or one book number");
-    IndexFile f = ReadIndexFile(b);
-    if (f.state == kNoBook) return Fail("no book " + std::to_string(b));
-    if (f.state == kBookDamaged) return Fail(f.why);
-    Warn(f.note);
-    const unsigned n = RecordCount(f.bytes.size());
-    for (unsigned k = 0; k < n; k++) {
-        MY_FILE r;
-        std::memcpy(&r, f.bytes.data() + kTitleBytes + (size_t)kRecordBytes * k, sizeof r);
-        r.name[kNameChars] = 0;
+    // Opened as the client opens it: a change that was stopped is finished or undone first.
+    const std::string why = OpenBookOf(b);
+    if (!why.empty()) return Fail(why);
+    for (unsigned k = 0; k < total_item[0]; k++) {
+        const MY_FILE &r = game_name[k];
         std::printf("%03u\t%s\t%d\t%s %s\n", k, Utf8(r.name).c_str(), r.middle_end,
                     MoveText(r.move[0]).c_str(), MoveText(r.move[1]).c_str());
     }
     return 0;
+}
+
+// A book an import stores into, in the order the import reaches them.
+struct ImportBook {
+    unsigned book;
+    bool made;           // made by this import
+    bool had_dir;        // its directory was there before
+    bool written = true; // its index was written (else what was stored into it is removed)
+};
+std::vector<ImportBook> import_books;
+bool import_stopped = false; // an index could not be written: nothing more goes in
+
+// Makes book b current for the import, making it first when it is missing: "" or why not.
+std::string OpenImportBook(unsigned b) {
+    ImportBook ib{b, ReadIndexFile(b).state == kNoBook, plat::IsDirectory(BookDir(b).c_str())};
+    if (ib.made) {
+        // A new book, as the client makes one: its directory and an index with an empty title.
+        mode = 1;
+        book_no = (int)b;
+        total_item[1] = (uint16_t)b;
+        if (!SaveIndex(b)) return last_error;
+    }
+    const std::string opened = OpenBookOf(b);
+    if (!opened.empty()) return opened;
+    import_books.push_back(ib);
+    return "";
+}
+
+// The current book is full: its index is written and the import goes on in the next book
+// with room (made when it is missing).
+std::string NextImportBook() {
+    import_books.back().written = FlushImport();
+    if (!import_books.back().written) {
+        import_stopped = true;
+        return last_error;
+    }
+    for (unsigned b = import_books.back().book + 1; b < (unsigned)kMaxBooks; b++) {
+        const uint8_t state = IndexState(b, nullptr);
+        if (state == kBookDamaged || state == kBookReadOnly) continue;
+        if (OpenImportBook(b).empty() && total_item[0] < kMaxBookGames) return "";
+    }
+    return "Too many games: no book after it has room.";
+}
+
+// False when the index of book could not be written (what was stored into it is removed).
+bool Written(int book) {
+    for (const ImportBook &ib : import_books)
+        if ((int)ib.book == book && !ib.written) return false;
+    return true;
+}
+
+// "3 games stored from 012" (" in book 004" when the book is not the one given), or what
+// became of them when their book's index could not be written.
+std::string PartText(const ImportPart &p, unsigned given) {
+    const std::string games = std::to_string(p.stored) + (p.stored > 1 ? " games" : " game");
+    if (!Written(p.book))
+        return games + " removed again: the index of " + BookDir((unsigned)p.book) +
+               " could not be written";
+    char s[64];
+    if ((unsigned)p.book == given)
+        std::snprintf(s, sizeof s, " stored from %03d", p.first);
+    else
+        std::snprintf(s, sizeof s, " stored in book %03d from %03d", p.book, p.first);
+    return games + s;
 }
 
 int Import(int argc, char **argv) {
@@ -262,39 +354,44 @@ int Import(int argc, char **argv) {
     argv = files.data();
     // The books are held for the whole import, so that what it prints is what they hold.
     BooksLock lock(false);
-    const bool made = ReadIndexFile(b).state == kNoBook;
-    const bool had_dir = plat::IsDirectory(BookDir(b).c_str());
-    if (made) {
-        // A new book, as the client makes one: its directory and an index with an empty title.
-        mode = 1;
-        book_no = (int)b;
-        total_item[1] = (uint16_t)b;
-        if (!SaveIndex(b)) return Fail(last_error);
-    }
-    std::string opened = OpenBookOf(b);
+    const std::string opened = OpenImportBook(b);
     if (!opened.empty()) return Fail(opened);
-    int failed = 0, stored = 0;
+    import_next_book = NextImportBook;
     if (!BeginImport()) return Fail(last_error);
-    for (int i = 1; i < argc; i++) {
-        ImportResult r = ImportFile(argv[i]);
-        stored += r.stored;
-        if (r.stored > 0) {
-            std::printf("%s: %d game%s stored from %03d\n", argv[i], r.stored,
-                        r.stored > 1 ? "s" : "", r.first);
-        }
-        for (const std::string &note : r.notes) std::printf("%s: %s\n", argv[i], note.c_str());
-        for (const std::string &same : r.skipped)
-            std::printf("%s: skipped, already in the library: %s\n", argv[i], same.c_str());
-        if (!r.error.empty()) {
-            failed++;
-            std::printf("%s: %s\n", argv[i], r.error.c_str());
-        }
+    std::vector<ImportResult> results;
+    for (int i = 1; i < argc && !import_stopped; i++) {
+        results.push_back(ImportFile(argv[i]));
+        if (results.back().stop) import_stopped = true;
     }
-    if (!EndImport()) return Fail(last_error[0] ? last_error : "the index was not written");
-    if (made && stored == 0) {
-        // Nothing came in: the new book goes again.
-        plat::Remove(IndexPath(b).c_str());
-        if (!had_dir) std::filesystem::remove(plat::NativePath(BookDir(b).c_str()));
+    import_books.back().written = EndImport();
+    // What each file gave, now that the indexes are written: what is said is what is there.
+    int failed = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *file = argv[i];
+        if ((size_t)i > results.size()) {
+            failed++;
+            std::printf("%s: not imported: the import stopped at a write that failed\n", file);
+            continue;
+        }
+        const ImportResult &r = results[(size_t)i - 1];
+        std::string parts;
+        bool lost = false;
+        for (const ImportPart &p : r.parts) {
+            parts += (parts.empty() ? "" : "; ") + PartText(p, b);
+            lost = lost || !Written(p.book);
+        }
+        if (!parts.empty()) std::printf("%s: %s\n", file, parts.c_str());
+        for (const std::string &note : r.notes) std::printf("%s: %s\n", file, note.c_str());
+        for (const std::string &same : r.skipped)
+            std::printf("%s: skipped, already in the library: %s\n", file, same.c_str());
+        if (!r.error.empty()) std::printf("%s: %s\n", file, r.error.c_str());
+        if (!r.error.empty() || lost) failed++;
+    }
+    // A book made for nothing goes again.
+    for (const ImportBook &ib : import_books) {
+        if (!ib.made || RecordCount(ReadIndexFile(ib.book).bytes.size()) > 0) continue;
+        plat::Remove(IndexPath(ib.book).c_str());
+        if (!ib.had_dir) std::filesystem::remove(plat::NativePath(BookDir(ib.book).c_str()));
     }
     if (failed)
         return Fail(std::to_string(failed) + " of " + std::to_string(argc - 1) +
@@ -556,6 +653,8 @@ int main(int argc, char **argv) {
         if (command == "repair") return RepairZaduv(n, rest);
         if (command == "compact") return CompactZaduv(n, rest);
     }
+    if (command == "check") return CheckBooks(n, rest);
+    if (command == "repair") return RepairBook(n, rest);
     if (command == "analyse") return Analyse(n, rest);
     if (command == "stats") return Stats(n, rest);
     if (command == "index") return Index(n, rest);

@@ -20,6 +20,10 @@ std::string OpenBookOf(unsigned b);
 // message.
 GAME *ReadGame(unsigned b, unsigned g, std::string *why);
 
+// "check [BOOK]" and "repair BOOK" of the books (book_commands.cpp).
+int CheckBooks(int argc, char **argv);
+int RepairBook(int argc, char **argv);
+
 // "find [TEXT] [filters]" (find_command.cpp).
 int Find(int argc, char **argv);
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
