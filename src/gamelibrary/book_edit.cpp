@@ -38,6 +38,7 @@ bool WriteWithout(unsigned book, unsigned k, std::string *why) {
         return false;
     }
     f.bytes.erase(at, kRecordBytes);
+    CutPartialRecord(&f.bytes); // a record cut short at the end is written no more
     return WriteWhole(IndexPath(book), BookTempPath(book), f.bytes, why);
 }
 
@@ -239,6 +240,7 @@ int SortBook(int sort_flag) {
     if (!moved) return 1;
     IndexFile f = ReadIndexFile(book);
     std::string index = f.bytes;
+    CutPartialRecord(&index);
     if (f.state != kBookGood || index.size() < (size_t)kTitleBytes + (size_t)kRecordBytes * n) {
         std::copy(kept.begin(), kept.end(), game_name);
         ShowError((f.why.empty() ? IndexPath(book) + " is not as it was read." : f.why).c_str());

@@ -64,6 +64,12 @@ std::string PartialRecordNote(unsigned book, size_t length) {
            " whole records are read (xqbook repair mends it).";
 }
 
+void CutPartialRecord(std::string *bytes) {
+    if (bytes->size() < (size_t)kTitleBytes) return;
+    bytes->resize((size_t)kTitleBytes +
+                  (bytes->size() - (size_t)kTitleBytes) / kRecordBytes * kRecordBytes);
+}
+
 IndexFile ReadIndexFile(unsigned book) {
     IndexFile f;
     f.state = IndexState(book, &f.why);

@@ -58,6 +58,8 @@ IndexFile ReadIndexFile(unsigned book);
 // The note of an index of the given length with bytes after its last whole record; "" when
 // there are none.
 std::string PartialRecordNote(unsigned book, size_t length);
+// Cuts the bytes after the last whole record off an index's bytes (they are no record).
+void CutPartialRecord(std::string *bytes);
 // What the index of a book is, from its length and attributes alone (no reading); why is
 // set for a damaged or read-only one.
 uint8_t IndexState(unsigned book, std::string *why);

@@ -68,9 +68,7 @@ bool BytesToWrite(unsigned book, std::string *bytes) {
     }
     *bytes = std::move(f.bytes);
     // A record cut short at the end is no record: the index is written without it.
-    if (!f.note.empty())
-        bytes->resize((size_t)kTitleBytes +
-                      (bytes->size() - (size_t)kTitleBytes) / kRecordBytes * kRecordBytes);
+    CutPartialRecord(bytes);
     if (bytes->size() < (size_t)kTitleBytes) {
         bytes->assign((size_t)kTitleBytes, '\0');
         std::memcpy(bytes->data(), book_name[book].name, kTitleBytes);
@@ -140,8 +138,7 @@ int LockBooks(bool check_list) {
         UnlockBooks();
         char s[128];
         std::snprintf(s, sizeof s,
-                      "book.%03d was changed by another program: its games are read again and "
-                      "nothing was changed.",
+                      "book.%03d was changed by another program: read again, nothing changed.",
                       index_book);
         ShowError(s);
         return 0;
@@ -237,7 +234,11 @@ int LoadIndex() {
     }
     if (!f.note.empty()) {
         InsertHistory(f.note.c_str(), 12);
-        ShowError(f.note.c_str());
+        // The error line holds 80 characters: the short form there.
+        char s[96];
+        std::snprintf(s, sizeof s, "%s ends in a record cut short: %u whole records are read.",
+                      IndexPath((unsigned)book_no).c_str(), RecordCount(f.bytes.size()));
+        ShowError(s);
         index_notes += f.note + "\n";
     }
     const unsigned count = TakeRecords(f.bytes);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/output_window.h"
@@ -31,7 +32,11 @@ void ListExplorer(GAME *gp) {
     const ExplorerStats st = ExplorerQuery(PositionKey(gp->state, SideToMove(gp)), false);
     const ExplorerLine &p = st.position;
     offset_oh = 1;
-    const char *indent = right ? "                                         " : "";
+    // The title and "all" rows start at the half's left edge, so their columns stand over the
+    // move lines' (drawn from the edge plus one glyph) and the right half's rows end at the
+    // window's 80th column instead of wrapping.
+    const std::string pad(right ? kHalfWidth / 8 : 0, ' ');
+    const char *indent = pad.c_str();
     if (p.games == 0) {
         ArgHis(11, "%sExplorer: no game reached this position", indent);
     } else {

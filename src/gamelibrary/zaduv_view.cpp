@@ -279,6 +279,25 @@ void WriteZaduvLine(GAME *gp, int j, int indent, int branch, int deep, int to_ri
     History(&line);
 }
 
+void ZaduvLineText(const GB_SCREEN &g, int room, char text[64]) {
+    const bool disabled = (g.gi.flag & kGbDisabled) != 0;
+    const int n = std::snprintf(text, 64, "%d.%d Score: %d, %s", g.deep, g.branch,
+                                (int)g.gi.score, disabled ? "DISable" : "enable");
+    if (g.games > 0 && n > 0 && n < 64) {
+        // The counts in full where they fit, else without their brackets and blanks, so the
+        // half's edge cuts no figure off when it need not.
+        char counts[40];
+        const int k = std::snprintf(counts, sizeof counts, " (%u: %d/%d/%d%%)", g.games, g.red,
+                                    g.draw, g.black);
+        if (n + k > room)
+            std::snprintf(counts, sizeof counts, " %u:%d/%d/%d%%", g.games, g.red, g.draw,
+                          g.black);
+        std::snprintf(text + n, 64 - (size_t)n, "%s", counts);
+    }
+    // As much as the half has room for.
+    if (room >= 0 && room < (int)std::strlen(text)) text[room] = 0;
+}
+
 void ShowZaduvLine(int x, int y, const SCREEN *line) {
     GB_SCREEN g;
     std::memcpy(&g, line->s, sizeof g);
@@ -287,14 +306,7 @@ void ShowZaduvLine(int x, int y, const SCREEN *line) {
     if (gx < x || gx > MaxX) return;
     const bool disabled = (g.gi.flag & kGbDisabled) != 0;
     char text[64];
-    int n = std::snprintf(text, sizeof text, "%d.%d Score: %d, %s", g.deep, g.branch,
-                          (int)g.gi.score, disabled ? "DISable" : "enable");
-    if (g.games > 0 && n > 0 && n < (int)sizeof text)
-        std::snprintf(text + n, sizeof text - (size_t)n, " (%u: %d/%d/%d%%)", g.games, g.red,
-                      g.draw, g.black);
-    // As much as the half has room for.
-    const int room = (left + 319 - (gx + 7)) / 8;
-    if (room >= 0 && room < (int)std::strlen(text)) text[room] = 0;
+    ZaduvLineText(g, (left + 319 - (gx + 7)) / 8, text);
     HideMouse();
     setfillstyle(1, disabled ? 8 : 0);
     bar(gx, y, left + 319, y + 15);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chinesetext/history.h"
+#include "gamelibrary/zaduv_file.h"
 #include "gamemodel/game_record.h"
 
 // Shown for a book record that no line has valued yet (its score is still -30000).
@@ -23,6 +24,10 @@ void ReLoadGB();
 // of that variation): depth deep, branch number branch, indent blanks, on the right half of the
 // window when to_right is 1.
 void WriteZaduvLine(GAME *gp, int j, int indent, int branch, int deep, int to_right);
+// The text of a Z-Aduv line in room columns: "1.2 Score: -30, enable", then the explorer's
+// counts of its move, "(12430: 49/15/36%)", or " 12430:49/15/36%" where that does not fit;
+// cut at room.
+void ZaduvLineText(const GB_SCREEN &g, int room, char text[64]);
 // The output window's drawing of a Z-Aduv line at (x, y), and a click on one: switches the
 // book line on or off.
 void ShowZaduvLine(int x, int y, const SCREEN *line);

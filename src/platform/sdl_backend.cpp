@@ -564,6 +564,10 @@ void SdlMouseReset() {
 }
 
 void SdlWarp(int x, int y) {
+    // The script's pointer goes where the program puts it, as the hand on a mouse finds it:
+    // a button let go after the move is let go there.
+    script_x = x;
+    script_y = y;
     if (window && SDL_GetMouseFocus() == window) WarpTo(x, y);
 }
 

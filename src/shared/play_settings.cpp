@@ -22,7 +22,6 @@ constexpr Entry kEntries[] = {
     {"sound", &PlaySettings::sound, "sounds for moves, checks, game start and end, low time"},
     {"offer_box", &PlaySettings::offer_box,
      "the opponent's draw, take-back and match offers asked in a question box"},
-    {"move_list", &PlaySettings::move_list, "the moves listed beside the board on a free half"},
 };
 
 std::string Trim(const std::string &s) {

@@ -7,7 +7,6 @@ struct PlaySettings {
     int premove = 1;   // a move dropped on the opponent's turn waits and is sent at their move
     int sound = 1;     // moves, checks, game start and end and low time are heard
     int offer_box = 1; // the opponent's offers are asked in a question box
-    int move_list = 1; // the shown game's moves are listed on a free half beside its board
 };
 
 extern PlaySettings play_settings;                    // the user's live-play settings

@@ -110,19 +110,18 @@ void ExpectInOrder(const std::string &out, const std::string &who) {
 
 TEST_F(LiveGames, TwoPlayTakeBackAndMateWhileAThirdWatchesAndLooks) {
     // bob and carol log in first, so that alice finds them.
-    bob.Start(
-        Lines({
-            // The offers are answered in their question boxes.
-            {"waitfor Match offer from alice", "wait 5", "type y", "waitfor 1 B2-C2"},
-            Drag("B7", "C7", true),
-            {"waitfor 2 B7-C7", "waitfor requested by alice", "wait 5", "type y",
-             "waitfor 4 undo", "waitfor 5 C2-C6"},
-            Drag("F9", "E8", true),
-            // The question comes at the main loop's next pass.
-            {"waitfor 6 F9-E8", "waitfor checkmated", "wait 5", "type n", "wait 5",
-             "shot " + bob.dir + "/end.png", "end"},
-        }),
-        server.port);
+    bob.Start(Lines({
+                  // The offers are answered in their question boxes.
+                  {"waitfor Match offer from alice", "wait 5", "type y", "waitfor 1 B2-C2"},
+                  Drag("B7", "C7", true),
+                  {"waitfor 2 B7-C7", "waitfor requested by alice", "wait 5", "type y",
+                   "waitfor 4 undo", "waitfor 5 C2-C6"},
+                  Drag("F9", "E8", true),
+                  // The question comes at the main loop's next pass.
+                  {"waitfor 6 F9-E8", "waitfor checkmated", "wait 5", "type n", "wait 5",
+                   "shot " + bob.dir + "/end.png", "end"},
+              }),
+              server.port);
     ASSERT_TRUE(LogShows(server, "logged in as bob"));
     carol.Start(
         Lines({{"waitfor #alice:: go", "type observe 1", "enter", "waitfor observe 1",
@@ -250,6 +249,45 @@ TEST_F(LiveGames, ADrawOfferAcceptedAndAResignation) {
     const Rgb board = a.At(SquareX("E7", false) + 10, SquareY("E7", false) + 10);
     EXPECT_GT(a.Count(320, 78, 620, 380, board), 20000);
     EXPECT_EQ(a.Count(0, 78, 300, 380, board), 0);
+}
+
+// bob drops his horse before alice's first move: the premove goes out the moment her move
+// comes. Later alice holds her horse while bob's move arrives and puts it down after it: the
+// piece stayed in her hand and the move is made. (The output is the last lines of the run.)
+TEST_F(LiveGames, APremoveAndAPieceHeldOverTheOpponentsMove) {
+    bob.Start(Lines({{"waitfor Match offer from alice", "wait 5", "type y", "waitfor created.",
+                      "waitfor XQNT%"},
+                     Drag("H9", "G7", true),
+                     {"wait 3", "type tell alice go", "enter", "waitfor 2 H9-G7", "waitfor 3 H2-E2",
+                      "waitfor holding", "wait 20"},
+                     Drag("B9", "C7", true),
+                     {"waitfor 5 B0-A2", "wait 5", "end"}}),
+              server.port);
+    ASSERT_TRUE(LogShows(server, "logged in as bob"));
+    alice.Start(Lines({{"waitfor Welcome to XQNT, alice", "waitfor XQNT%", "type match bob",
+                        "enter", "waitfor #bob:: go"},
+                       Drag("B2", "C2", false),
+                       {"waitfor 2 H9-G7"},
+                       Drag("H2", "E2", false),
+                       {"waitfor 3 H2-E2", "waitfor XQNT%", "type tell bob holding", "enter",
+                        "move " + std::to_string(SquareX("B0", false)) + " " +
+                            std::to_string(SquareY("B0", false)),
+                        "down 1", "move 400 300", "waitfor 4 B9-C7", "wait 5",
+                        "move " + std::to_string(SquareX("A2", false)) + " " +
+                            std::to_string(SquareY("A2", false)),
+                        "up", "waitfor 5 B0-A2", "wait 5", "end"}}),
+                server.port);
+    Finish(alice);
+    Finish(bob);
+    // bob's premove went out as alice's move came, before anything else.
+    EXPECT_TRUE(Contains(bob.run.out(), "Game 1 alice vs. bob 1 B2-C2 599 600 0 0 0 0\nH9-G7 1\n"))
+        << bob.run.out();
+    EXPECT_TRUE(Contains(alice.run.out(), "\nB0-A2 1\n")) << alice.run.out();
+    for (Player *p : {&alice, &bob}) {
+        EXPECT_TRUE(Contains(p->run.out(), "Game 1 alice vs. bob 2 H9-G7 ")) << p->run.out();
+        EXPECT_TRUE(Contains(p->run.out(), "Game 1 alice vs. bob 5 B0-A2 ")) << p->run.out();
+        EXPECT_FALSE(Contains(p->run.out(), "Premove")) << p->run.out();
+    }
 }
 
 } // namespace

@@ -131,4 +131,34 @@ TEST_F(Window, CtrlCOnTheWindowsKeyboardEndsTheProgram) {
     EXPECT_TRUE(Contains(run.out(), "User break program.")) << run.out() << run.err();
 }
 
+// Two first moves make two variations; back at the start, one press on the down arrow opens
+// the window choosing between them, and one click on the second picks it: the board shows the
+// second variation, as a game of that move alone shows it.
+TEST_F(Window, TheVariationWindowTakesOnePressAndOneClick) {
+    const auto drag = [](const char *from, const char *to) {
+        return Script({MoveTo(from), "down 1", "move 470 250", MoveTo(to), "up", "wait 2"});
+    };
+    const std::string start = Script({"waitfor Conventional", "click 317 470", "wait 3"});
+    const std::string chosen =
+        start + drag("H2", "E2") + Script({"click 630 351", "wait 2"}) + drag("B2", "E2") +
+        Script({"click 630 351", "wait 2", "move 630 371", "down 1", "wait 4", "up", "wait 3",
+                "shot open.png", "click 87 45", "wait 3", "shot chosen.png", "click 20 450"});
+    const std::string alone = start + drag("B2", "E2") + Script({"shot alone.png", "click 20 450"});
+    ClientRun run;
+    Start(run, chosen, {"-guest"}, true);
+    ASSERT_EQ(run.Wait(60), 0) << run.err();
+    ClientRun headless;
+    Start(headless, alone, {"-guest"}, false);
+    ASSERT_EQ(headless.Wait(60), 0) << headless.err();
+    Shot open, got, want;
+    ASSERT_TRUE(open.Load(dir + "/open.png"));
+    ASSERT_TRUE(got.Load(dir + "/chosen.png"));
+    ASSERT_TRUE(want.Load(dir + "/alone.png"));
+    // After the press the window stands open over the left half, waiting for the click.
+    const Rgb title = open.At(40, 12), black = got.At(40, 12);
+    EXPECT_GT(open.Count(30, 5, 300, 28, title), 3000);
+    EXPECT_NE(title, black); // the left half has no window once the variation is picked
+    EXPECT_TRUE(SameBox(got, want, 320, 78, 616, 378));
+}
+
 } // namespace

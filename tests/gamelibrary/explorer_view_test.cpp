@@ -109,6 +109,28 @@ TEST_F(ExplorerView, TheMovesOfThePositionAndAClickPlaysOne) {
     EXPECT_STREQ(m, "H9-G7");
 }
 
+TEST_F(ExplorerView, BesideABoardOnTheLeftTheRowsFitTheRightHalf) {
+    GAME *gp = PlayedGame({});
+    gp->use = 3; // the board on the left half: the lines go to the right one
+    ListExplorer(gp);
+    gp->use = 2;
+    // Each row whole on one history line of 80 columns, starting at the half's edge (column
+    // 40), so "move" and "all" stand over the move lines' square text at x 400.
+    const std::string pad(40, ' ');
+    bool title = false, all = false;
+    for (int i = 0; i < kHistoryLines; i++) {
+        if (output_history[i].len >= kListingRow) continue;
+        const std::string row(output_history[i].s, output_history[i].len);
+        title |= row == pad + "Explorer  move   games   red  draw black";
+        all |= row == pad + "          all        3   33%   33%   33%";
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(all);
+    const std::vector<EXPLORER_LINE> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].to_right, 1);
+}
+
 TEST_F(ExplorerView, ALineOfAnotherPositionIsRefused) {
     GAME *gp = PlayedGame({});
     ListExplorer(gp);
@@ -138,6 +160,36 @@ TEST_F(ExplorerView, TheOpeningBooksLinesShowTheCountsOfTheirMoves) {
     EXPECT_EQ(lines[0].black, 50);
     EXPECT_EQ(lines[1].games, 1u); // H0-G2: the draw
     EXPECT_EQ(lines[1].draw, 100);
+}
+
+TEST(ZaduvLineText, TheCountsFitTheHalfWhenTheyCan) {
+    struct Case {
+        int score;
+        bool off;
+        uint32_t games;
+        int room;
+        const char *text;
+    } cases[] = {
+        {-30, false, 12430, 60, "1.2 Score: -30, enable (12430: 49/15/36%)"},
+        {-30, false, 12430, 38, "1.2 Score: -30, enable 12430:49/15/36%"}, // the first indent
+        {100, true, 12430, 38, "1.2 Score: 100, DISable 12430:49/15/36"},  // cut at the edge
+        {-30, false, 12430, 30, "1.2 Score: -30, enable 12430:4"},
+        {-30, false, 0, 38, "1.2 Score: -30, enable"}, // no game played it
+    };
+    for (const Case &c : cases) {
+        GB_SCREEN g{};
+        g.deep = 1;
+        g.branch = 2;
+        g.gi.score = (int16_t)c.score;
+        g.gi.flag = c.off ? kGbDisabled : 0;
+        g.games = c.games;
+        g.red = 49;
+        g.draw = 15;
+        g.black = 36;
+        char text[64];
+        ZaduvLineText(g, c.room, text);
+        EXPECT_STREQ(text, c.text) << c.room;
+    }
 }
 
 } // namespace

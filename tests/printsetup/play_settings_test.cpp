@@ -12,26 +12,25 @@
 namespace {
 
 std::string Fields(const PlaySettings &s) {
-    return std::to_string(s.premove) + std::to_string(s.sound) + std::to_string(s.offer_box) +
-           std::to_string(s.move_list);
+    return std::to_string(s.premove) + std::to_string(s.sound) + std::to_string(s.offer_box);
 }
 
 TEST(PlaySettingsFile, AMissingFileIsWrittenWithTheDefaultsAndReadBack) {
     EnterTempDir();
     play_settings.sound = 0;
     LoadPlaySettings();
-    EXPECT_EQ(Fields(play_settings), "1111");
+    EXPECT_EQ(Fields(play_settings), "111");
     std::ifstream in(kPlaySettingsFile);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\nsound=1\n"), std::string::npos);
     // Changed and stored, then read again.
     play_settings.premove = 0;
-    play_settings.move_list = 0;
+    play_settings.offer_box = 0;
     ASSERT_TRUE(SavePlaySettings());
     play_settings = PlaySettings{};
     LoadPlaySettings();
-    EXPECT_EQ(Fields(play_settings), "0110");
+    EXPECT_EQ(Fields(play_settings), "010");
     LeaveTempDir();
 }
 
@@ -39,9 +38,9 @@ TEST(PlaySettingsFile, LinesThatDoNotReadKeepTheDefaults) {
     struct {
         const char *text, *fields;
     } cases[] = {
-        {"sound=0\r\npremove = 0\n", "0011"},
-        {"# sound=0\nsound=2\nsound\n=0\nvolume=0\n", "1111"},
-        {"offer_box=0\nmove_list=0", "1100"},
+        {"sound=0\r\npremove = 0\n", "001"},
+        {"# sound=0\nsound=2\nsound\n=0\nvolume=0\n", "111"},
+        {"offer_box=0", "110"},
     };
     for (const auto &c : cases) {
         PlaySettings s;

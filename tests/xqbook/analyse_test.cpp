@@ -106,7 +106,10 @@ TEST_F(XqbookAnalyse, FailuresChangeNothing) {
     struct Case {
         std::string cfg, args, message;
     } cases[] = {
-        {"", "analyse 3 0 --depth", "xqbook: analyse: --depth is no option"},
+        {"", "analyse 3 0 --depth", "xqbook: analyse: --depth takes a depth of 1 to 99 plies"},
+        {"", "analyse 3 0 --movetime 0",
+         "xqbook: analyse: --movetime takes 1 to 3600000 milliseconds"},
+        {"", "analyse 3 0 --bogus", "xqbook: analyse: --bogus is no option"},
         {"", "analyse 3 7", "xqbook: no game 7 in book 3"},
         {"", "analyse 9", "xqbook: no book 9"},
         {"engine = /no/such/engine\n", "analyse 3 0",

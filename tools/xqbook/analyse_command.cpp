@@ -107,9 +107,13 @@ int Analyse(int argc, char **argv) {
     for (; i < argc; i++) {
         const std::string a = argv[i];
         unsigned v;
-        if ((a == "--movetime" || a == "--depth") && i + 1 < argc &&
-            Number(argv[i + 1], a == "--depth" ? 100 : 3600001, &v) && v > 0) {
-            if (a == "--depth") {
+        if (a == "--movetime" || a == "--depth") {
+            const bool by_depth = a == "--depth";
+            if (i + 1 >= argc || !Number(argv[i + 1], by_depth ? 100 : 3600001, &v) || v == 0)
+                return Fail("analyse: " + a +
+                            (by_depth ? " takes a depth of 1 to 99 plies"
+                                      : " takes 1 to 3600000 milliseconds"));
+            if (by_depth) {
                 depth = (int)v;
                 movetime = 0;
             } else {
