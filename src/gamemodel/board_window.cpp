@@ -188,7 +188,10 @@ void ShowGameHeader(GAME *gp) {
     ShowString(x0 + 235 + (80 - 8 * (int)std::strlen(title)) / 2, 56, title, colour);
     ShowName(x0 + 28, 38, gp->red, 12);
     ShowName(x0 + 28, 56, gp->black, 0);
-    if (gp->middle_end && gp->type > 1) {
+    // A set-up position is named where the clocks stand, unless the computer plays the game
+    // on clocks (type 4, "CPU", with time left): then the clocks take that place.
+    const bool computer_clocks = type == 4 && (gp->red_time > 0 || gp->black_time > 0);
+    if (gp->middle_end && gp->type > 1 && !computer_clocks) {
         ShowString(x0 + 155, 38, "end-game", 0);
         ShowString(x0 + 155, 56, gp->black_first ? "black-first" : "red-first", 0);
     } else {

@@ -345,6 +345,29 @@ TEST_F(BoardDrawing, HeaderOfASetUpPositionAndOfAServerGame) {
     EXPECT_EQ(shown, TextAt(320 + 247, "Obse 12", 15, 56));
 }
 
+TEST_F(BoardDrawing, ASetUpGameOnTheComputersClocksShowsTheClocks) {
+    GAME *gp = OpenGame();
+    gp->middle_end = 1;
+    gp->type = 4; // the computer plays it
+    gp->red_time = 59;
+    gp->black_time = 60;
+    ShowGameHeader(gp);
+    EXPECT_EQ(ScreenAt(320 + 190, 38, 40), TextAt(320 + 190, "00:59", 0, 40));
+    EXPECT_EQ(ScreenAt(320 + 190, 56, 40), TextAt(320 + 190, "01:00", 0, 40));
+    // Nothing of "end-game" under them: the header as a game from the start draws it.
+    const std::vector<uint8_t> red_row = ScreenAt(320 + 145, 38, 95);
+    const std::vector<uint8_t> black_row = ScreenAt(320 + 145, 56, 95);
+    gp->middle_end = 0;
+    ShowGameHeader(gp);
+    EXPECT_EQ(ScreenAt(320 + 145, 38, 95), red_row);
+    EXPECT_EQ(ScreenAt(320 + 145, 56, 95), black_row);
+    gp->middle_end = 1;
+    // Without clocks the set-up labels stay.
+    gp->red_time = gp->black_time = 0;
+    ShowGameHeader(gp);
+    EXPECT_EQ(ScreenAt(320 + 155, 38, 64), TextAt(320 + 155, "end-game", 0, 64));
+}
+
 TEST_F(BoardDrawing, LongNamesStopBeforeTheRatings) {
     GAME *gp = OpenGame();
     std::strcpy(gp->red, "ABCDEFGHIJKLMNOP"); // 16 bytes: two more than fit

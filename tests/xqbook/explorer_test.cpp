@@ -88,6 +88,13 @@ TEST_F(Explorer, ASetUpPositionAndBadArguments) {
     bad = Run("stats --fen 'not a fen'");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("not a position in FEN"), std::string::npos) << bad.err;
+    // --fen without its position, or twice, is named as such.
+    for (const char *args : {"stats --fen", "stats --fen '4k4/9/9/9/9/9/9/9/9/4K4 w' --fen x"}) {
+        bad = Run(args);
+        EXPECT_EQ(bad.code, 1);
+        EXPECT_NE(bad.err.find("stats: --fen takes one position in FEN"), std::string::npos)
+            << bad.err;
+    }
 }
 
 TEST_F(Explorer, FromAMoveToItsGames) {

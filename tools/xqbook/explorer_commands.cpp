@@ -78,7 +78,9 @@ int Stats(int argc, char **argv) {
         const std::string a = argv[i];
         if (a == "--games") {
             with_games = true;
-        } else if (a == "--fen" && i + 1 < argc && fen.empty()) {
+        } else if (a == "--fen") {
+            if (i + 1 >= argc || !fen.empty())
+                return Fail("stats: --fen takes one position in FEN");
             fen = argv[++i];
         } else if (a.size() == 5 && a[2] == '-' && Square(a.c_str()) >= 0 &&
                    Square(a.c_str() + 3) >= 0) {
