@@ -228,13 +228,14 @@ case "$cmd" in
         do_init "$@"
         ;;
     run)
-        # A password given as "PASS secret" must not stay in the list of processes: the script
-        # starts itself again at once with the password in XQNT_PASSWORD instead.
-        args=("$@")
+        # A password among the arguments is in the list of processes, where any program can
+        # read it: refused, with the two ways that keep it out.
         p=$(keyword_index PASS "$(name_pair "$@")" "$@")
-        if [ "$p" -ge 0 ] && [ $((p + 1)) -lt ${#args[@]} ]; then
-            export XQNT_PASSWORD=${args[$((p + 1))]}
-            exec "$BASH" "$top/xq" run "${args[@]:0:$p}" "${args[@]:$((p + 2))}"
+        if [ "$p" -ge 0 ]; then
+            echo "./xq run takes no PASS argument: the list of processes would show the password." >&2
+            echo "Put it in XQNT_PASSWORD (read -rs XQNT_PASSWORD; export XQNT_PASSWORD), or leave" >&2
+            echo "it out and type it when the server asks." >&2
+            exit 2
         fi
         # The password goes to the client only, not to the builds or the server.
         password_given=${XQNT_PASSWORD+yes}

@@ -235,7 +235,6 @@ void Select(int row, int col, const SCREEN &line, int button) {
     SetXY(8 * col, ymid);
     int end = col;
     InverseSpan(anchor, end, ymid);
-    network_status = 1;
     SetMouseYRange(std::max(ymid - 16, 0), std::min(ymid + 16, MaxY));
     const long t0 = plat::Ticks();
     for (;;) {
@@ -321,13 +320,15 @@ void PressOnWindow(int button) {
         WaitRelease();
     } else {
         const int len = TextLength(line);
+        // The lines read meanwhile are held, so that the line being copied stays in place.
+        network_hold++;
         Select(row, BoundaryNear(reinterpret_cast<const unsigned char *>(line.s), len, x), line,
                button);
+        network_hold--;
     }
     pressed = 0;
     AsciiButton(&output_but, 0);
     SetFullRange();
-    network_status = 0;
 }
 } // namespace
 
@@ -467,10 +468,10 @@ void FullScreen() {
     const int kept_flag = screen_flag;
     if (!screen_flag_refresh) screen_flag = 0; // no open games to ask: take the width anyway
     PrintString(2);
-    network_status = 1;
+    network_hold++; // the lines read meanwhile are held until the window is back
     while (GetInput() != 0) {
     }
-    network_status = 0;
+    network_hold--;
     pressed = 0;
     if (hide_boards) hide_boards(0);
     if (!screen_flag_refresh) screen_flag = kept_flag;

@@ -72,6 +72,8 @@ void ClientTerminal(int client) {
     screen_flag = 0;
     total_game = 0;
     ResetTransfers();
+    DropHeldLines();
+    network_hold = 0;
     for (GAME *gp : game) {
         if (!gp || !gp->use) continue;
         GameRecordFreed(gp);

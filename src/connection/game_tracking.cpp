@@ -285,11 +285,10 @@ void AskName(const char *red, const char *black) {
     Beep();
     char question[64];
     std::snprintf(question, sizeof question, "Is your name  %s ?", red);
-    // The network stays unread meanwhile: this line is still being handled.
-    int kept = network_status;
-    network_status = 1;
+    // The lines read meanwhile are held: this line is still being handled.
+    network_hold++;
     int yes = Response(300, 200, question, 1, 0);
-    if (network_status == 1) network_status = kept;
+    network_hold--;
     std::snprintf(my_name, sizeof my_name, "%s", yes ? red : black);
     ArgHis(11, "Your name is  %s  now.", my_name);
 }

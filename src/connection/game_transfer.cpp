@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -64,6 +65,20 @@ struct Ready {
 
 // A sender whose transfer this side stopped: the records of it still on their way are dropped.
 char refused_from[17];
+
+// Records that came while a dialog was open, each with its sender, in the order they came.
+constexpr size_t kHeldWhileOpen = 8000; // records kept so at most; later ones are dropped
+std::vector<std::pair<std::string, std::string>> held_records;
+
+// Seconds after which a reception from which nothing comes ends, what came of it kept:
+// XQ_TRANSFER_QUIET, default 60.
+long QuietSeconds() {
+    const char *v = std::getenv("XQ_TRANSFER_QUIET");
+    const long s = v && *v ? std::atol(v) : 0;
+    return s > 0 ? s : 60;
+}
+long last_record = 0; // tick at which the reception's last record (or held record) came
+bool asking = false;  // the question about an offer is open: every record is held
 
 // A game offered (its record 1 arrived) and not yet accepted: the records of its sender are
 // held until the user answers, from the main loop.
@@ -148,16 +163,27 @@ void Refuse(const char *user) {
     CopyName(refused_from, user);
 }
 
-// Asks the user whether to take the game user offers (the network waits meanwhile, so no record
-// is lost to the question).
+// Asks the user whether to take the game user offers. The network is served meanwhile; the
+// records that come are held until the question is answered.
 bool Accept(const char *user) {
     char title[64];
     std::snprintf(title, sizeof title, "Receive a game from %s ?", user);
-    const int kept = network_status;
-    network_status = 1;
-    const int yes = Response(150, 180, title, 1, 1);
-    network_status = kept;
-    return yes != 0;
+    return Response(150, 180, title, 1, 1) != 0;
+}
+
+// A record number: decimal digits for 1 .. 65535 (the count of a transfer); -1 for anything
+// else, a number too large to be one included.
+long RecordNumber(const char *s, const char **end) {
+    while (*s == ' ') s++;
+    long v = 0;
+    const char *p = s;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > 65535) v = 65536; // held past the range, whatever follows
+    }
+    *end = p;
+    if (p == s || v < 1 || v > 65535) return -1;
+    return v;
 }
 
 // The text after "send", the record number and the percentage: the record's line.
@@ -197,10 +223,13 @@ void Interpret(const char *payload) {
 // percentage, then one line of the sender's game.tmp).
 void DataRecord(const char *message) {
     const char *text = message + 5;
-    int number = -1, percent = 0;
-    if (std::sscanf(text, "%d %d", &number, &percent) != 2) number = -1;
+    const char *after;
+    int number = (int)RecordNumber(text, &after);
+    int percent = 0;
+    if (number > 0 && std::sscanf(after, "%d", &percent) != 1) number = -1;
     if (percent < 0) percent = 0;
     if (percent > 99) percent = 99;
+    if (number > 0) last_record = plat::Ticks();
     if (receive_no) {
         if (!SameName(from_player, receive_from)) {
             // Another user offers a game meanwhile: one reception at a time.
@@ -303,6 +332,14 @@ void SendGame() {
         return;
     }
     if (!SaveSystemGame(gp, kSaveTransfer)) return;
+    // The file just written is held open from now on: another program of the working directory
+    // writing a game.tmp of its own meanwhile changes nothing of what is sent.
+    if (send_fp) Cclose(send_fp);
+    send_fp = std::fopen(kTransferFile, "rb");
+    auto give_up = [] {
+        if (send_fp) Cclose(send_fp);
+        send_fp = nullptr;
+    };
     // The question edits the input line: what the user was typing comes back afterwards.
     std::string typing(key_buf, kFieldLength);
     typing.erase(typing.find_last_not_of(' ') + 1);
@@ -310,13 +347,17 @@ void SendGame() {
     char name[sizeof to_player] = "";
     const int answered = WaitString(1, 315, "Please input the player name:", name, 16);
     ChangeInputString(typing.c_str());
-    if (!answered) return;
+    if (!answered) {
+        give_up();
+        return;
+    }
     // One word: the recipient of a tell (a blank would make the rest part of the message).
     const char *start = name;
     while (*start == ' ') start++;
     const size_t len = std::strcspn(start, " ");
     if (len == 0 || start[len] != 0 || std::strpbrk(start, "\x01\t\r\n")) {
         ArgHis(12, "Not a player name: %s", name);
+        give_up();
         return;
     }
     CopyName(to_player, start);
@@ -332,6 +373,8 @@ void SendRecord() {
     if (!send_fp) {
         if (send_no != 1) return;
         send_fp = RWopen(kTransferFile);
+    }
+    if (send_no == 1) {
         file_length = Clength(send_fp);
         bytes_read = paced = 0;
     }
@@ -366,6 +409,17 @@ void SendRecord() {
 }
 
 void TransferPoll() {
+    // A reception whose sender has gone quiet (its end record lost, the sender gone) ends, so
+    // that it holds up no other offer; not while a dialog is open (its records may be held).
+    if (receive_no && !no_echo_string && held_records.empty() &&
+        plat::Ticks() - last_record > QuietSeconds() * plat::kTicksPerSecond) {
+        GAME *gp = receive_gp;
+        char why[64];
+        std::snprintf(why, sizeof why, "nothing came for %ld seconds.", QuietSeconds());
+        Refuse(receive_from);
+        MarkIncomplete(gp, why);
+        EndReception();
+    }
     if (!ready.waiting || plat::Ticks() < ready.at) return;
     ready.waiting = false;
     if (!network_f || send_no == 0) return;
@@ -395,6 +449,10 @@ void QuitSendGame() {
 
 void ReceiveRecord(char *message) {
     if (!message || message[0] != 1) return;
+    if (asking) {
+        HoldRecord(message);
+        return;
+    }
     const char kind = (char)std::toupper((unsigned char)message[5]);
     if (offer.pending && SameName(from_player, offer.from)) {
         if (kind == 'C') { // taken back before the answer
@@ -445,24 +503,51 @@ void ReceiveRecord(char *message) {
     }
 }
 
+void HoldRecord(const char *message) {
+    if (held_records.size() >= kHeldWhileOpen) return; // the gap ends the reception later
+    held_records.emplace_back(from_player, message);
+    last_record = plat::Ticks();
+}
+
+namespace {
+// The records held while a dialog was open, handled in the order they came.
+void HandleHeldRecords() {
+    if (held_records.empty() || no_echo_string) return;
+    std::vector<std::pair<std::string, std::string>> records;
+    records.swap(held_records);
+    for (auto &[from, record] : records) {
+        CopyName(from_player, from.c_str());
+        ReceiveRecord(record.data());
+    }
+}
+} // namespace
+
 void TransferAsk() {
+    HandleHeldRecords();
     // Not in a dialog, nor while a piece is being moved on a board: the question waits.
     if (!offer.pending || no_echo_string || usermove_gp) return;
     Offer o = std::move(offer);
     offer = Offer{};
-    if (!Accept(o.from)) {
+    asking = true;
+    const bool accepted = Accept(o.from);
+    asking = false;
+    if (!accepted) {
         Refuse(o.from);
+        HandleHeldRecords(); // the rest of the refused game is dropped, the others are taken
         return;
     }
     refused_from[0] = 0;
     receive_no = 1;
     receive_read_game = 0;
     CopyName(receive_from, o.from);
-    // The records held, in the order they came.
+    // The records held, in the order they came: first those before the question, then those
+    // that came while it was open.
+    last_record = plat::Ticks();
     for (std::string &r : o.records) {
         CopyName(from_player, o.from);
         ReceiveRecord(r.data());
     }
+    HandleHeldRecords();
 }
 
 void ResetTransfers() {
@@ -476,6 +561,8 @@ void ResetTransfers() {
     receive_from[0] = 0;
     refused_from[0] = 0;
     offer = Offer{};
+    held_records.clear();
+    asking = false;
 }
 
 long RecordDue() {

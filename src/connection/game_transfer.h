@@ -24,6 +24,9 @@ void SendRecord();
 void QuitSendGame();
 // A message from from_player whose text (message) begins with the byte 1 and "send".
 void ReceiveRecord(char *message);
+// The same record arriving while a dialog is open: kept in memory and handled, in the order
+// the records came, once no dialog is open (TransferAsk).
+void HoldRecord(const char *message);
 // Asks the user whether to take a game offered (called by the main loop, never inside a
 // dialog); an accepted game takes the records held for it.
 void TransferAsk();

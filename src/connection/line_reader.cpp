@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/history.h"
@@ -86,10 +87,14 @@ void UserMessage() {
     int name_len = blank ? (int)(blank - (head_buf + 1)) - 2 : 0;
     if (name_len < 0) name_len = 0;
     name_len = WholeCharacters(head_buf + 1, name_len, 16);
-    if (text && !no_echo_string && text[0] == 1 && StartsWithAnyCase(text + 1, "send")) {
+    if (text && text[0] == 1 && StartsWithAnyCase(text + 1, "send")) {
         std::memcpy(from_player, head_buf + 1, (size_t)name_len);
         from_player[name_len] = 0;
-        ReceiveRecord(text);
+        // While a dialog is open the record waits in memory, handled once it is closed.
+        if (no_echo_string)
+            HoldRecord(text);
+        else
+            ReceiveRecord(text);
         return;
     }
     InsertHistory(head_buf, 3);
@@ -333,18 +338,41 @@ int GetLine(char **position, int *remaining) {
     return 0;
 }
 
+namespace {
+std::string backlog;   // bytes read and not yet handled, in the order they came
+bool handling = false; // lines are being handled (a read meanwhile joins the backlog)
+} // namespace
+
 void HandleRead(int count) {
-    char *p = buffer;
-    int left = count;
-    read_beeped = false;
-    while (left > 0) {
-        int r = GetLine(&p, &left);
-        if (r == 0) {
-            if (left > 0) InsertHistory("Len bug", 4);
-            break;
+    // The bytes are taken at once, so that the network can be read again while their lines
+    // are handled (a question asked by a line, a dialog that holds the lines).
+    if (count > 0) backlog.append(buffer, (size_t)count);
+    if (handling || network_hold > 0) return;
+    handling = true;
+    while (!backlog.empty() && network_hold == 0) {
+        std::string bytes;
+        bytes.swap(backlog);
+        char *p = bytes.data();
+        int left = (int)bytes.size();
+        read_beeped = false;
+        while (left > 0) {
+            int r = GetLine(&p, &left);
+            if (r == 0) {
+                if (left > 0) InsertHistory("Len bug", 4);
+                break;
+            }
+            DealLine(r);
         }
-        DealLine(r);
+        if (login < 5 && head_ndx > 0 && offset_oh == 0) ShowIncompleteLine();
+        read_beeped = false;
     }
-    if (login < 5 && head_ndx > 0 && offset_oh == 0) ShowIncompleteLine();
-    read_beeped = false;
+    handling = false;
+}
+
+void HandleHeldLines() {
+    if (!handling && network_hold == 0 && !backlog.empty()) HandleRead(0);
+}
+
+void DropHeldLines() {
+    backlog.clear();
 }

@@ -32,5 +32,10 @@ int GetLine(char **position, int *remaining);
 // telnet command or half a Big5 character).
 void ShowUnfinishedLine();
 // Handles the count bytes just read into buffer: every line they complete, then (before the
-// login) the incomplete line at their end. Their BEL bytes beep once at most.
+// login) the incomplete line at their end. Their BEL bytes beep once at most. Bytes read while
+// lines are being handled, or while the lines are held, wait in memory and are handled after.
 void HandleRead(int count);
+// Handles the lines held, once nothing holds them.
+void HandleHeldLines();
+// Forgets the lines held (a new connection).
+void DropHeldLines();

@@ -34,7 +34,8 @@ void Close() {
 
 void NetKey(int cn, int timeout) {
     if (network_status != 0) return;
-    TransferPoll(); // a game record whose pause is over
+    TransferPoll();    // a game record whose pause is over
+    HandleHeldLines(); // the lines read while they were held
     if (netest(cn)) {
         // Why, when the kernel knows (a reset, a server that took nothing of what was sent).
         const char *why = neterrtext(cn);

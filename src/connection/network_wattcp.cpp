@@ -42,7 +42,8 @@ void Close() {
 
 void NetKey(tcp_Socket *s, int timeout) {
     if (network_status != 0) return;
-    TransferPoll(); // a game record whose pause is over
+    TransferPoll();    // a game record whose pause is over
+    HandleHeldLines(); // the lines read while they were held
     if (sock_dataready(s)) {
         int n = sock_fastread(s, buffer, kReadSize);
         if (n > 0) HandleRead(n);

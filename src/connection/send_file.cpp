@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "chinesetext/history.h"
 #include "connection/game_lines.h"
@@ -26,6 +27,9 @@ namespace {
 int start = 0;  // 0 while header lines are read, 1 after the START line
 int faults = 0; // moves of this text refused so far (only the first beeps)
 int format = 0; // 0 one move a line ("START"), 1 numbered move pairs ("START {")
+// The branch point of each variation line ("BB") still open: where its "BE" goes back to, so
+// that groups written inside groups are read at their own depth.
+std::vector<int> branch_points;
 constexpr const char *kBlanks = " \t\r\n"; // the separators of tokens
 
 // The next token of the text at *p (cut at kBlanks, which ends it), or null; *p moves on.
@@ -169,6 +173,7 @@ void HeaderLine(char *s) {
     if (read_game == 0) {
         start = 0;
         faults = 0;
+        branch_points.clear();
         global_gp = nullptr;
         text_refused = 0;
         if (!Begins(s, "GAME")) {
@@ -259,20 +264,29 @@ void BodyLine(char *s) {
         InsertRemark(gp, &gp->remark_index[e], text);
     } else if (Begins(s, "BB") || SameWord(s, "VAR")) {
         int e = gp->entry_now;
+        if (branch_points.size() < (size_t)kMaxEntry) branch_points.push_back(e < 0 ? 0 : e);
         if (e <= 0 || e + 1 >= kMaxEntry || IsBegin(gp->entry[e + 1])) return;
-        // A variation opens after a move at the end of its line. Anywhere else (the line goes
-        // on after the cursor, or the cursor is in a group still empty) its group would stand
-        // among the moves, and the replays of the game would no longer follow its board.
-        if (!IsMove(gp->entry[e]) || !IsEnd(gp->entry[e + 1])) {
+        // A variation opens at the end of a line (after its last move, or first in a group
+        // just opened). Where the line goes on after the cursor its group would stand among
+        // the moves, and the replays of the game would no longer follow its board.
+        if (!IsEnd(gp->entry[e + 1])) {
             ArgHis(12, "This variation may be wrong: %s", s);
             return;
         }
         gp->entry_now = (int16_t)(e + 1);
         if (!InsertBeginEnd(gp, e + 1, e + 2)) gp->entry_now = (int16_t)e;
     } else if (Begins(s, "BE") || SameWord(s, "END")) {
-        // Back to the position before the first of the sibling variations (on the main line:
-        // the start, where the next move opens alternative first moves).
-        ToHere(gp, FirstSibling(gp, gp->entry_now) - 1);
+        // Back to the branch point of the variation (the position before the first of the
+        // sibling variations; on the main line the start, where the next move opens
+        // alternative first moves). A "BE" without its "BB" goes back from where it is.
+        int to = FirstSibling(gp, gp->entry_now) - 1;
+        if (!branch_points.empty()) {
+            to = branch_points.back();
+            branch_points.pop_back();
+            if (to >= gp->total_entry || IsEnd(gp->entry[to]))
+                to = FirstSibling(gp, gp->entry_now) - 1;
+        }
+        ToHere(gp, to);
     } else if (format == 0) {
         if (gp->use > 1) ArgHis(7, "%3d) %s", gp->hand_no + 1, s);
         char *rest = s;

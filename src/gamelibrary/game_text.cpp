@@ -115,7 +115,8 @@ std::string GameText(const GAME *gp, int transfer, MY_FILE *digest) {
     Add(out, h, "PLACE   ", gp->place);
     // The kept tags stay in the book; the transfer form is what other clients read.
     if (!transfer)
-        for (const auto &t : GameTags(gp)) Add(out, "", "TAG     ", (t.first + " " + t.second).c_str());
+        for (const auto &t : GameTags(gp))
+            Add(out, "", "TAG     ", (t.first + " " + t.second).c_str());
     Add(out, h, "START", "");
     if (digest) std::memset(digest->move, 0, sizeof digest->move);
     int digested = 0;
@@ -169,45 +170,33 @@ std::string GameText(const GAME *gp, int transfer, MY_FILE *digest) {
 
 int CheckMirror(GAME *gp) {
     if (gp->middle_end) return 0;
-    int mirrored = 0;
-    // Mirrors the segment [a, b) when its first move starts on files A..D.
-    auto segment = [&](int a, int b) {
-        int first = a;
-        while (first < b && !IsMove(gp->entry[first])) first++;
-        if (first >= b || gp->entry[first].move.f_pos >= kSquares) return;
-        if (col[gp->entry[first].move.f_pos] >= 4) return;
-        InsertHistory("Mirror", 11);
-        mirrored = 1;
-        for (int i = a; i < b; i++) {
-            MOVE &m = gp->entry[i].move;
-            if (!IsMove(gp->entry[i]) || m.f_pos >= kSquares || m.t_pos >= kSquares) continue;
-            m.f_pos = (uint8_t)MirrorLeftRight(m.f_pos);
-            m.t_pos = (uint8_t)MirrorLeftRight(m.t_pos);
-        }
-    };
+    // The game is mirrored as a whole, or not at all, as its first line's first move decides:
+    // mirroring its alternatives one by one could turn two different lines into the same one.
     const int total = gp->total_entry < kMaxEntry ? gp->total_entry : kMaxEntry;
-    int i = 1;
-    while (i < total) {
-        const MOVE_ENTRY &e = gp->entry[i];
-        if (IsBegin(e)) {
-            int end = e.branch.offset;
-            if (end <= i || end >= total) break; // a broken link ends the walk
-            segment(i + 1, end);
-            i = end + 1;
-        } else if (IsEnd(e)) {
-            break;
-        } else {
-            segment(i, total);
-            break;
-        }
+    int first = 1;
+    while (first < total && !IsMove(gp->entry[first])) {
+        if (IsEnd(gp->entry[first])) return 0; // no move before the first line ends
+        first++;
     }
-    return mirrored;
+    if (first >= total || gp->entry[first].move.f_pos >= kSquares) return 0;
+    if (col[gp->entry[first].move.f_pos] >= 4) return 0;
+    InsertHistory("Mirror", 11);
+    for (int i = 1; i < total; i++) {
+        MOVE &m = gp->entry[i].move;
+        if (!IsMove(gp->entry[i]) || m.f_pos >= kSquares || m.t_pos >= kSquares) continue;
+        m.f_pos = (uint8_t)MirrorLeftRight(m.f_pos);
+        m.t_pos = (uint8_t)MirrorLeftRight(m.t_pos);
+    }
+    return 1;
 }
 
 int SaveSystemGame(GAME *gp, int save_now) {
     std::string why;
     if (save_now == kSaveTransfer) {
-        if (!WriteWhole(kTransferFile, "write.tmp", GameText(gp, 1, nullptr), &why)) {
+        // Written first under a name of this program's own: two programs of one working
+        // directory never write into one file.
+        const std::string temp = "write.tmp." + std::to_string(plat::ProcessId());
+        if (!WriteWhole(kTransferFile, temp, GameText(gp, 1, nullptr), &why)) {
             LibraryMessage(why.c_str());
             return 0;
         }

@@ -35,8 +35,8 @@ extern TextReport text_report;
 int LoadSystemGame(GAME *gp, const char *path);
 // Reads game text held in memory into gp as LoadSystemGame reads a file (not from a book).
 int LoadGameText(GAME *gp, const std::string &text);
-// Mirrors every first line of a game from the initial position that starts on files A..D,
-// announcing "Mirror" for each; 1 when something was mirrored.
+// Mirrors a game from the initial position as a whole when its first line's first move starts
+// on files A..D, announcing "Mirror"; 1 when it was mirrored.
 int CheckMirror(GAME *gp);
 // The game's text: the book form (transfer 0) or the transfer form; digest (book form):
 // its first two moves.

@@ -207,8 +207,20 @@ std::vector<GBITEM> CheckGbImage(const uint8_t *bytes, size_t n, GbRepair *repai
 
     std::vector<char> seen(count, 0);
     seen[0] = 1;
-    // One link checked: kept when it leads to a record of its own, else cut (0).
-    auto follow = [&](int32_t link) -> int32_t {
+    // True when the child list of the record at owner holds the record at link (a walk of at
+    // most count steps: the list may be damaged too).
+    auto lists = [&](int32_t owner, int32_t link) {
+        int32_t c = out[(size_t)(owner / kGbItemSize)].son;
+        for (size_t steps = 0; steps < count && c != 0 && OnRecord(c, len); steps++) {
+            if (c == link) return true;
+            c = out[(size_t)(c / kGbItemSize)].sibling;
+        }
+        return false;
+    };
+    // One link of the child list of owner checked: kept when it leads to a record of its own,
+    // else cut (0). A record whose own parent field names another record that lists it
+    // belongs there: the link to it from this list is the false one.
+    auto follow = [&](int32_t link, int32_t owner) -> int32_t {
         if (link == 0) return 0;
         if (link == len) {
             r.past_end++;
@@ -216,11 +228,15 @@ std::vector<GBITEM> CheckGbImage(const uint8_t *bytes, size_t n, GbRepair *repai
             r.bad_links++;
         } else {
             const GBITEM &t = out[(size_t)(link / kGbItemSize)];
-            if (t.from < 90 && t.to < 90) {
+            if (t.from >= 90 || t.to >= 90) {
+                r.bad_links++;
+            } else if (t.parent != owner && t.parent != link && OnRecord(t.parent, len) &&
+                       lists(t.parent, link)) {
+                r.false_links++;
+            } else {
                 seen[(size_t)(link / kGbItemSize)] = 1;
                 return link;
             }
-            r.bad_links++;
         }
         return 0;
     };
@@ -236,19 +252,20 @@ std::vector<GBITEM> CheckGbImage(const uint8_t *bytes, size_t n, GbRepair *repai
     // Depth-first over the records reachable from the root, each taken once: (record, the
     // offset of the record whose child list holds it).
     std::vector<std::pair<int32_t, int32_t>> todo;
-    root.son = follow(root.son);
+    root.son = follow(root.son, 0);
     if (root.son) todo.push_back({(int32_t)root.son, 0});
     while (!todo.empty()) {
         const auto [at, parent] = todo.back();
         todo.pop_back();
+        r.reached++;
         GBITEM &gi = out[(size_t)(at / kGbItemSize)];
         if (gi.parent != parent) {
             gi.parent = parent;
             r.parents++;
         }
-        gi.sibling = follow(gi.sibling);
+        gi.sibling = follow(gi.sibling, parent);
         if (gi.sibling) todo.push_back({(int32_t)gi.sibling, parent});
-        gi.son = follow(gi.son);
+        gi.son = follow(gi.son, at);
         if (gi.son) todo.push_back({(int32_t)gi.son, at});
     }
     if (repair) *repair = r;
@@ -266,6 +283,7 @@ std::string GbRepairText(const GbRepair &r) {
     add(r.partial, r.partial == 1 ? "byte of a cut record" : "bytes of a cut record");
     add(r.past_end, r.past_end == 1 ? "link past the end" : "links past the end");
     add(r.bad_links, r.bad_links == 1 ? "broken link" : "broken links");
+    add(r.false_links, r.false_links == 1 ? "link into another line" : "links into other lines");
     add(r.parents, r.parents == 1 ? "wrong parent" : "wrong parents");
     return s;
 }
@@ -291,7 +309,8 @@ void OpenGBook() {
             if (repair.too_short)
                 ArgHis(12, "A new %s was made.", bigbook_path);
             else
-                ArgHis(12, "%s goes on with its %ld records.", bigbook_path, (long)items.size());
+                ArgHis(12, "%s goes on with the %ld moves its root reaches (of %ld).", bigbook_path,
+                       (long)repair.reached, (long)items.size() - 1);
             Beep();
             GBUnlock();
             return;
@@ -335,6 +354,81 @@ void ReOpenGBook() {
     if (bigbook_fp) std::fclose(bigbook_fp);
     bigbook_fp = nullptr;
     OpenGBook();
+}
+
+bool GBOpenToRead(std::string *why) {
+    in_transaction = false;
+    undo.clear();
+    savepoints.clear();
+    if (bigbook_fp) std::fclose(bigbook_fp);
+    bigbook_fp = nullptr;
+    file_pos = -1;
+    GbRepair repair;
+    ReadChecked(&repair);
+    gb_len = (int32_t)items.size() * kGbItemSize;
+    if (repair.Damaged()) {
+        if (why) *why = GbRepairText(repair);
+        return false;
+    }
+    return true;
+}
+
+long GBUnreached() {
+    GbRepair repair;
+    std::vector<uint8_t> bytes((size_t)gb_len);
+    for (size_t i = 0; i < items.size(); i++) PackGbItem(items[i], bytes.data() + i * kGbItemSize);
+    CheckGbImage(bytes.data(), bytes.size(), &repair);
+    return (long)items.size() - 1 - repair.reached;
+}
+
+long GBCompact() {
+    if (in_transaction) return 0;
+    // The records the root reaches, in the order they stand: their new places.
+    std::vector<int32_t> place(items.size(), -1);
+    place[0] = 0;
+    std::vector<int32_t> todo;
+    const int32_t first = items[0].son;
+    if (first) todo.push_back(first);
+    while (!todo.empty()) {
+        const int32_t at = todo.back();
+        todo.pop_back();
+        const size_t i = (size_t)(at / kGbItemSize);
+        if (!OnRecord(at, gb_len) || place[i] >= 0) continue; // (a checked file has neither)
+        place[i] = 0;
+        const int32_t sibling = items[i].sibling, son = items[i].son; // (packed fields)
+        if (sibling) todo.push_back(sibling);
+        if (son) todo.push_back(son);
+    }
+    int32_t next = 0;
+    for (int32_t &p : place)
+        if (p >= 0) p = kGbItemSize * next++;
+    const long reclaimed = (long)items.size() - next;
+    if (reclaimed == 0) return 0;
+    auto moved = [&](int32_t link) { return link ? place[(size_t)(link / kGbItemSize)] : 0; };
+    std::vector<GBITEM> kept;
+    kept.reserve((size_t)next);
+    for (size_t i = 0; i < items.size(); i++) {
+        if (place[i] < 0) continue;
+        GBITEM gi = items[i];
+        gi.parent = moved(gi.parent);
+        gi.son = moved(gi.son);
+        gi.sibling = moved(gi.sibling);
+        kept.push_back(gi);
+    }
+    // Written whole under a name of this program's own and renamed over the file: a stop at
+    // any moment leaves the old file or the new one.
+    const std::string temp = BaseName() + ".new" + std::to_string(plat::ProcessId());
+    std::vector<uint8_t> bytes(kept.size() * kGbItemSize);
+    for (size_t i = 0; i < kept.size(); i++) PackGbItem(kept[i], bytes.data() + i * kGbItemSize);
+    FILE *fp = std::fopen(plat::NativePath(temp.c_str()).c_str(), "wb");
+    bool ok = fp && std::fwrite(bytes.data(), bytes.size(), 1, fp) == 1;
+    if (fp && std::fclose(fp) != 0) ok = false;
+    if (!ok || !plat::ReplaceFile(temp.c_str(), bigbook_path)) {
+        plat::Remove(temp.c_str());
+        return -1;
+    }
+    ReOpenGBook();
+    return reclaimed;
 }
 
 int32_t GBRead(int32_t where, GBITEM *gi) {

@@ -75,6 +75,15 @@ constexpr const char *kZaduvBusy =
 void OpenGBook();
 // Closes and opens the file again (which also writes out what is buffered).
 void ReOpenGBook();
+// Reads Z-Aduv.dat for looking only: nothing is mended or written, no stream is kept. False
+// when it is damaged, with what is damaged in why (GbRepairText).
+bool GBOpenToRead(std::string *why);
+// Records of the file its root does not reach (left by a merge stopped half way).
+long GBUnreached();
+// Writes the file anew with only the records its root reaches, in the order they stood, their
+// links renumbered (a new file renamed over the old one); then opens it again. The records
+// taken out; -1 when the new file cannot be written (the old one stays). Hold the lock.
+long GBCompact();
 // Reads the record at where into gi; returns its son.
 int32_t GBRead(int32_t where, GBITEM *gi);
 // Writes gi at where; a record at the end adds 18 to gb_len.
@@ -111,13 +120,19 @@ struct GbRepair {
     int partial = 0;        // bytes of an unfinished record at the end, cut off
     int past_end = 0;       // links to the record just past the end (a stopped write), cut
     int bad_links = 0;      // links to no record, to the middle of one, or back into the tree
+    int false_links = 0;    // links to a record that another record's list holds, as its
+                            // parent field says
     int parents = 0;        // parent offsets set to the record whose child list holds it
-    bool Damaged() const { return too_short || partial || past_end || bad_links || parents; }
+    long reached = 0;       // records reached from the root (the root not counted)
+    bool Damaged() const {
+        return too_short || partial || past_end || bad_links || false_links || parents;
+    }
 };
 // The records of a file's bytes, checked: every link that does not lead to a record of its own
 // (outside the file, not on a record's start, a second way to a record, a record with squares
-// off the board) is cut, every reachable record's parent is the one whose list holds it. The
-// walk visits every record at most once.
+// off the board, a record that its own parent field gives to another record whose list holds
+// it) is cut, every reachable record's parent is the one whose list holds it. The walk visits
+// every record at most once.
 std::vector<GBITEM> CheckGbImage(const uint8_t *bytes, size_t n, GbRepair *repair);
 // The text of what was mended ("" when nothing was).
 std::string GbRepairText(const GbRepair &repair);

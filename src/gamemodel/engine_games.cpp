@@ -23,6 +23,7 @@
 #include "gamemodel/user_play.h"
 #include "platform/netkit_socket.h"
 #include "platform/platform.h"
+#include "shared/big5_cut.h"
 #include "shared/setup_data.h"
 
 namespace {
@@ -270,11 +271,21 @@ bool IsAnalysisNote(int i) {
     return false;
 }
 
+constexpr int kLeftIndent = 41; // columns left blank before a line of the left half
+
 // Shows line k of half h: in place of its previous text while that is still among the
 // newest lines of the history (with only analysis lines or the announcements of the analysis
 // below it), else as a new line.
 void ShowAnalysisLine(int h, int k, const char *text) {
     ANALYSIS &a = analysis[h];
+    // Beside a board on the left half the window's upper rows show only their right half: the
+    // left half's lines start there, as a listing beside that board does.
+    char beside[kLineBytes + 1];
+    if (h == 0) {
+        std::snprintf(beside, sizeof beside, "%*s%.*s", kLeftIndent, "",
+                      Big5Prefix(text, kLineBytes - kLeftIndent), text);
+        text = beside;
+    }
     if (!output_history) AllocateHistory();
     const int newest = kHistoryLines - 1;
     int at = -1;

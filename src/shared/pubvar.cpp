@@ -4,6 +4,7 @@
 int login = -1;
 char my_name[17];
 int network_status = 0;
+int network_hold = 0;
 int command_mode = 0;
 int ET_POS = 0;
 int area = -1;

@@ -3,7 +3,10 @@
 
 extern int login;          // login state: -1, 0, 1, 2, 3, 5 (5 logged in; below 5 before the login)
 extern char my_name[17];   // the login name, at most 16 characters
-extern int network_status; // 0 while the main loop runs; 1 holds the network for a moment
+extern int network_status; // 0 while the main loop runs; 1 once the connection has ended
+// Above 0 while the lines read are held (the network is still read, its lines handled after):
+// a question asked in the middle of a line, the full-screen output window, a copy being made.
+extern int network_hold;
 extern int command_mode;   // the main loop's command mode
 extern int ET_POS;         // 0 without the resident Chinese system, 55 with it
 extern int area;           // where the last mouse event was: 3 left board, 2 right, 10 buttons, -1

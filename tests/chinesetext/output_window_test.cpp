@@ -427,12 +427,13 @@ TEST_F(WindowTest, ArrowsPageTheView) {
     }
 }
 
-// Counts polls made while the network is held back and the largest inverted area seen.
+// Counts polls made while the lines read are held (the network still served) and the largest
+// inverted area seen.
 int held_polls = 0;
 size_t inverted_most = 0;
 Frame selection_base;
 void WatchSelection() {
-    if (network_status) held_polls++;
+    if (network_hold && network_status == 0) held_polls++;
     size_t n = 0;
     const uint8_t *now = &plat::frame[0][0];
     for (size_t i = 0; i < selection_base.size(); i++) n += now[i] != selection_base[i];
@@ -499,6 +500,7 @@ TEST_F(WindowTest, DraggingCopiesTheSpanIntoTheInputLine) {
         EXPECT_EQ(Rows(Snap(), 0, 415), Rows(selection_base, 0, 415)) << c.name;
         EXPECT_GT(held_polls, 0) << c.name;
         EXPECT_EQ(network_status, 0) << c.name;
+        EXPECT_EQ(network_hold, 0) << c.name;
         EXPECT_EQ(pressed, 0) << c.name;
         if (c.y_after >= 0) {
             int x = 0, y = 0;
@@ -679,12 +681,14 @@ TEST_F(WindowTest, FullScreenShowsTheWholeWindowWhileHeld) {
     PrintString(2);
     ASSERT_EQ(LoadEvents("down 2\nwait 2\nup\n"), "");
     GetInput();
+    // The network is served meanwhile, its lines held until the window is back.
     network_f = [] {
-        if (network_status != 1) return;
+        if (network_hold != 1 || network_status != 0) return;
         for (int x = 0; x < 320; x++) full_width_seen |= getpixel(x, 5) != 0 && getpixel(x, 5) != 6;
     };
     FullScreen();
     network_f = nullptr;
+    EXPECT_EQ(network_hold, 0);
     EXPECT_TRUE(full_width_seen);
     EXPECT_EQ(hides, (std::vector<int>{1, 0}));
     EXPECT_EQ(restores, (std::vector<int>{1}));

@@ -70,8 +70,10 @@ int PiecesOn(const uint8_t *board) {
 std::deque<std::string> reads;
 bool server_closes = false;
 std::vector<int> status_seen; // network_status at each call of the poll
+std::vector<int> hold_seen;   // network_hold at each call of the poll
 void ScriptedPoll() {
     status_seen.push_back(network_status);
+    hold_seen.push_back(network_hold);
     if (network_status != 0) return;
     if (!reads.empty()) {
         std::string r = reads.front();
@@ -198,6 +200,7 @@ TEST_F(Tracking, WithoutALoginNameTheUserIsAsked) {
         Answer(answer);
         network_f = ScriptedPoll;
         status_seen.clear();
+        hold_seen.clear();
         server_closes = true;
         Feed("Game 12 alice vs bob created. 0 - 600 600 0 1500 1600 0\n");
         EXPECT_STREQ(my_name, answer == 'Y' ? "alice" : "bob");
@@ -208,12 +211,12 @@ TEST_F(Tracking, WithoutALoginNameTheUserIsAsked) {
         EXPECT_EQ(Line(0), std::string("Your name is  ") + my_name + "  now.");
         EXPECT_EQ(Colour(0), 11);
         EXPECT_EQ(Line(1), "XQCLIENT did not catch your login name from XQNT!");
-        // The reader stayed out while the line was being handled, and is back afterwards: the
-        // server's closing meanwhile is found by the next poll.
-        ASSERT_FALSE(status_seen.empty());
-        for (int s : status_seen) EXPECT_EQ(s, 1);
-        EXPECT_EQ(network_status, 0);
-        GetInput();
+        // The network was served while the question was open, its lines held (this line was
+        // still being handled); the server's closing meanwhile is not lost.
+        ASSERT_FALSE(hold_seen.empty());
+        for (int h : hold_seen) EXPECT_EQ(h, 1);
+        EXPECT_EQ(status_seen.front(), 0);
+        EXPECT_EQ(network_hold, 0);
         EXPECT_EQ(network_status, 1);
         network_status = 0;
         server_closes = false;

@@ -186,6 +186,33 @@ TEST_F(Transfer, AGameIsSentOneLineOfItsFileAfterEachPrompt) {
     EXPECT_EQ(Line(0), "The game was sent to bob.");
 }
 
+// Another program of the same working directory writing its own game.tmp (as the client does:
+// a file of its own renamed over it) while this one asks for the recipient: what goes out is
+// still this program's game.
+void OtherProgramsTransferFile() {
+    WriteFile("write.tmp.other", "HGAME\r\nHSUBJECT another program's game\r\nHSTART\r\n");
+    std::rename("write.tmp.other", "game.tmp");
+}
+
+TEST_F(Transfer, AnotherProgramsTransferFileChangesNothingSent) {
+    SomeGame();
+    auto kept = network_f;
+    network_f = OtherProgramsTransferFile;
+    ASSERT_EQ(Events("wait 1\ntype bob\nenter\n"), "");
+    SendGame();
+    network_f = kept;
+    SetXY(480, 200);
+    std::string sent;
+    for (int i = 0; i < 40 && send_no; i++) {
+        sent += NextRecord();
+        SendRecord();
+    }
+    sent += NextRecord();
+    EXPECT_EQ(sent.find("another program"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("a remark of the game"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\x01sendO"), std::string::npos) << sent;
+}
+
 TEST_F(Transfer, SendingIsRefusedWhereItCannotBe) {
     GAME *gp = SomeGame();
     gp->type = 0;
@@ -393,13 +420,65 @@ TEST_F(Transfer, TheEndOfTheConnectionMarksAReceptionIncomplete) {
     EXPECT_EQ(Line(0), "The game from bob is incomplete: the connection ended.");
 }
 
-// While a dialog covers the screen, records are ordinary messages (and lost to the transfer).
-TEST_F(Transfer, RecordsDuringADialogAreMessages) {
-    no_echo_string = 1;
+// The records of the sender, fed one a poll while the question about them is open.
+std::vector<std::string> coming;
+void RecordsWhileAsked() {
+    if (coming.empty()) return;
+    const std::string r = coming.front();
+    coming.erase(coming.begin());
+    Feed("\r\n#bob:: \x01" + r + "\r\nXQNT% ");
+}
+
+// While a question or dialog is open the network is still served: the records that come are
+// held, never shown, and taken once it is closed, so the game arrives whole.
+TEST_F(Transfer, RecordsDuringAQuestionAreHeldAndTaken) {
     From("bob", "send1 5 HGAME");
-    no_echo_string = 0;
+    coming = {"send2 10 HSUBJECT held", "send3 50 HSTART",
+              std::string("send4 90 M") + Compact("H2") + Compact("E2"), "sendO"};
+    auto kept = network_f;
+    network_f = RecordsWhileAsked;
+    ASSERT_EQ(Events("wait 10\ntype y\n"), "");
+    TransferAsk();
+    network_f = kept;
+    EXPECT_TRUE(coming.empty()) << "the network was served while the question was open";
+    for (int i = 0; i < oh; i++)
+        EXPECT_EQ(std::string(output_history[i].s).find("\x01send"), std::string::npos);
     EXPECT_EQ(receive_no, 0u);
-    EXPECT_EQ(Line(1), "#bob:: \x01send1 5 HGAME");
+    EXPECT_EQ(Line(0), "The game from bob was received.");
+    GAME *gp = nullptr;
+    for (GAME *g : game)
+        if (g && g->use && std::strcmp(g->subject, "held") == 0) gp = g;
+    ASSERT_NE(gp, nullptr);
+    ASSERT_EQ(gp->total_entry, 3);
+    EXPECT_EQ(gp->entry[1].move.f_pos, Sq("H2"));
+}
+
+// A reception whose sender goes quiet before its end record ends after the quiet time, what
+// came of it kept and marked; a record number past the range is no record.
+TEST_F(Transfer, AReceptionThatGoesQuietEndsIncomplete) {
+    setenv("XQ_TRANSFER_QUIET", "1", 1);
+    Offer("bob", "send1 5 HGAME", "y");
+    From("bob", "send2 50 HSTART");
+    From("bob", "send4294967299 60 H# not record 3");
+    EXPECT_EQ(receive_no, 0u) << "4294967299 is not taken for 3";
+    Offer("bob", "send1 5 HGAME", "y");
+    From("bob", "send2 50 HSTART");
+    From("bob", std::string("send3 90 M") + Compact("H2") + Compact("E2"));
+    GAME *gp = receive_gp;
+    ASSERT_NE(gp, nullptr);
+    Sent();
+    TransferPoll();
+    EXPECT_EQ(receive_no, 4u) << "not yet quiet";
+    plat::SleepTicks(25);
+    TransferPoll();
+    unsetenv("XQ_TRANSFER_QUIET");
+    EXPECT_EQ(receive_no, 0u);
+    EXPECT_EQ(Sent(), "tell bob \x01sendR\n");
+    EXPECT_STREQ(gp->result, "Incomplete: Unknown");
+    EXPECT_EQ(Line(0), "The game from bob is incomplete: nothing came for 1 seconds.");
+    // Another offer is taken again.
+    Offer("carol", "send1 5 HGAME", "y");
+    EXPECT_STREQ(receive_from, "carol");
 }
 
 } // namespace

@@ -343,11 +343,12 @@ TEST_F(LineReader, MessagesFromUsers) {
     from_player[0] = 0;
     Feed("#carol:: \x01SEND1 0 HGAME\n");
     EXPECT_STREQ(from_player, "carol");
-    // While a dialog is open no record is taken.
+    // While a dialog is open a record is still taken (held until it is closed), never shown.
     from_player[0] = 0;
     no_echo_string = 1;
     Feed("#dave:: \x01send1 0 HGAME\n");
-    EXPECT_STREQ(from_player, "");
+    EXPECT_STREQ(from_player, "dave");
+    EXPECT_NE(Line(0), "#dave:: \x01send1 0 HGAME");
     no_echo_string = 0;
     // Odd shapes: no blank, a name shorter than its two marks, a very long name.
     Feed("#x\n#a \x01send\n#" + std::string(40, 'n') + ":: \x01send\n");

@@ -225,4 +225,49 @@ TEST_F(GameTransfer, StopsStrangersAndARecordOutOfOrder) {
     EXPECT_EQ(out.find("Receiver cancel the game"), std::string::npos) << out;
 }
 
+// While the question about an offered game is open the client goes on reading the server: a
+// flood of long messages meanwhile does not make the server drop it, and every record of the
+// game, those that come during the question included, is taken.
+TEST_F(GameTransfer, TheQuestionAboutAGameKeepsTheNetworkServed) {
+    XqntdServer server;
+    ASSERT_TRUE(server.Start());
+    ClientRun alice;
+    StartClient(alice, alice_dir,
+                Script({
+                    "waitfor eve sends you a game.",
+                    "waitfor flood-done",
+                    "type y",
+                    "waitfor The game from eve was received.",
+                    "click 20 450",
+                    "wait 20",
+                }),
+                {"NAME", "alice", "127.0.0.1", std::to_string(server.port)});
+    Peer eve;
+    ASSERT_TRUE(LoginGuest(eve, server.port, "eve"));
+    ASSERT_TRUE(LoggedIn(eve, {"alice"}));
+    const std::vector<std::string> lines = Lines(kGame);
+    auto record = [&](size_t i) {
+        eve.Send("tell alice \x01send" + std::to_string(i + 1) + " 50 " + lines[i] + "\n");
+        eve.ReadUntil(kXqntPrompt, 60);
+    };
+    record(0);
+    sleep(2); // the question is open now
+    const std::string talk(400, 'x');
+    for (int i = 0; i < 10000; i++) {
+        eve.Send("tell alice " + talk + "\n");
+        eve.ReadUntil(kXqntPrompt, 60);
+    }
+    for (size_t i = 1; i < lines.size() / 2; i++) record(i);
+    eve.Send("tell alice flood-done\n");
+    eve.ReadUntil(kXqntPrompt, 60);
+    for (size_t i = lines.size() / 2; i < lines.size(); i++) record(i);
+    eve.Send("tell alice \x01sendO\n");
+    eve.ReadUntil(kXqntPrompt, 60);
+    ASSERT_TRUE(LoggedIn(eve, {"alice"})) << "the server dropped alice";
+    EXPECT_EQ(alice.Wait(120), 0) << alice.err();
+    const std::string out = alice.out();
+    EXPECT_NE(out.find("The game from eve was received."), std::string::npos) << alice.err();
+    EXPECT_EQ(out.find("Send order error"), std::string::npos);
+}
+
 } // namespace

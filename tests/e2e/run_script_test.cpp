@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -120,7 +121,8 @@ class RunScript : public ::testing::Test {
     // Starts ./xq run with the arguments in a directory of its own, its client driven by the
     // event script.
     void Start(ClientRun &run, const std::string &who, const std::string &script,
-               const std::vector<std::string> &args) {
+               const std::vector<std::string> &args,
+               const std::map<std::string, std::string> &extra = {}) {
         const std::string dir = top + "/" + who;
         fs::create_directories(dir);
         WriteScript(dir, script);
@@ -128,12 +130,13 @@ class RunScript : public ::testing::Test {
         fs::current_path(dir);
         std::vector<std::string> all = {"run"};
         all.insert(all.end(), args.begin(), args.end());
-        run.Start(XQ_SOURCE_DIR "/xq", all,
-                  {{"XQ_HOME", home},
-                   {"XQ_PORT", std::to_string(port)},
-                   {"XQ_BUILD", XQ_BUILD_DIR},
-                   {"XQ_JOBS", "2"},
-                   {"XQ_EVENTS", dir + "/events.txt"}});
+        std::map<std::string, std::string> env = {{"XQ_HOME", home},
+                                                  {"XQ_PORT", std::to_string(port)},
+                                                  {"XQ_BUILD", XQ_BUILD_DIR},
+                                                  {"XQ_JOBS", "2"},
+                                                  {"XQ_EVENTS", dir + "/events.txt"}};
+        env.insert(extra.begin(), extra.end());
+        run.Start(XQ_SOURCE_DIR "/xq", all, env);
         fs::current_path(saved);
     }
     // Asks the server who is logged in, as the watching user.
@@ -163,6 +166,23 @@ std::string QuittingScript(const std::string &name) {
         {"waitfor Welcome to XQNT, " + name, "waitfor quit-now", "click 20 450 1", "wait 200"});
 }
 
+// A password among the script's arguments would show in the list of processes: the script
+// refuses it, says what to do instead, and starts nothing.
+TEST_F(RunScript, APasswordArgumentIsRefused) {
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"NAME", "alice", "PASS", "s3cret"},
+          std::vector<std::string>{"pass", "s3cret", "NAME", "alice"}}) {
+        ClientRun run;
+        Start(run, "refused", Script({"wait 1"}), args);
+        EXPECT_EQ(run.Wait(60), 2);
+        EXPECT_TRUE(Contains(run.err(), "./xq run takes no PASS argument")) << run.err();
+        EXPECT_TRUE(Contains(run.err(), "XQNT_PASSWORD")) << run.err();
+        EXPECT_TRUE(Contains(run.err(), "type it when the server asks")) << run.err();
+        EXPECT_FALSE(fs::exists(home)) << "nothing was prepared";
+        EXPECT_FALSE(Listening(port));
+    }
+}
+
 TEST_F(RunScript, UsersComeAndGoOnTheSharedLocalServer) {
     const std::string secret = "Pw-" + std::to_string(getpid()) + "-s3cret";
     ProcessWatch watch(secret);
@@ -173,7 +193,7 @@ TEST_F(RunScript, UsersComeAndGoOnTheSharedLocalServer) {
     ASSERT_EQ(added.exit_code, 0) << added.err;
 
     ClientRun alice;
-    Start(alice, "alice", QuittingScript("alice"), {"NAME", "alice", "PASS", secret});
+    Start(alice, "alice", QuittingScript("alice"), {"NAME", "alice"}, {{"XQNT_PASSWORD", secret}});
     const int alice_pid = alice.pid();
     Peer watcher;
     {
@@ -221,11 +241,11 @@ TEST_F(RunScript, UsersComeAndGoOnTheSharedLocalServer) {
 
     watch.Stop();
     EXPECT_GT(watch.looks(), 10);
-    // Only the script as it was started held the password, for its first moment.
+    // No process ever held the password among its arguments.
     int allowed_looks = 0;
     std::set<std::string> seen = watch.Seen(alice_pid, &allowed_looks);
     EXPECT_TRUE(seen.empty()) << *seen.begin();
-    EXPECT_LE(allowed_looks, 20) << "the script kept the password among its arguments";
+    EXPECT_EQ(allowed_looks, 0);
     // The working directory stands on its own: copies, not links into the build.
     for (const char *f : {"font.24", "board40.40", "fonts/stdfont.15"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home + "/" + f))) << f;

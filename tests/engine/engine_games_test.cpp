@@ -26,6 +26,12 @@
 
 namespace {
 
+// A line of the left half's analysis as it stands in the history: beside a board on the left
+// half the window's upper rows show only their right half, so the line starts at column 41.
+std::string Beside(const std::string &text) {
+    return std::string(41, ' ') + text;
+}
+
 class EngineGames : public ::testing::Test {
   protected:
     void SetUp() override { ResetEngineTests(); }
@@ -160,12 +166,12 @@ TEST_F(EngineGames, BothHalvesAndTheHalfFollowsItsGame) {
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil(
         [] {
-            return HistoryCount("L d2 0.0s 1kn/s -15") == 1 &&
+            return HistoryCount(Beside("L d2 0.0s 1kn/s -15")) == 1 &&
                    HistoryCount("R d2 0.0s 1kn/s +15") == 1;
         },
         5));
     // Each half keeps one line at the bottom, redrawn in place.
-    EXPECT_EQ(HistoryCount("L d"), 1);
+    EXPECT_EQ(HistoryCount(Beside("L d")), 1);
     EXPECT_EQ(HistoryCount("R d"), 1);
     // The right half shows another game: its analysis follows.
     ForwardMove(right, MoveOf(right, "H0-G2"), 0);
@@ -185,14 +191,14 @@ TEST_F(EngineGames, AnAnnouncementBelowAHalfsLineLeavesItInPlace) {
     GAME *left = OpenLocalGame();
     ASSERT_EQ(left->use, 3);
     SetAnalysis(0, 1);
-    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 0.0s 1kn/s +15") == 1; }, 5));
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount(Beside("L d2 0.0s 1kn/s +15")) == 1; }, 5));
     // The right half's engine starts later: its announcement and its line come below.
     SetAnalysis(1, 1);
     ASSERT_TRUE(ServeUntil([] { return HistoryCount("R d2 0.0s 1kn/s +15") == 1; }, 5));
     ASSERT_TRUE(HistoryHas("Right analysis: Fake Engine 1.0 (F9 stops it)"));
     ForwardMove(left, MoveOf(left, "H2-E2"), 0);
-    ASSERT_TRUE(ServeUntil([] { return HistoryCount("L d2 0.0s 1kn/s -15") == 1; }, 5));
-    EXPECT_EQ(HistoryCount("L d"), 1);
+    ASSERT_TRUE(ServeUntil([] { return HistoryCount(Beside("L d2 0.0s 1kn/s -15")) == 1; }, 5));
+    EXPECT_EQ(HistoryCount(Beside("L d")), 1);
     EXPECT_EQ(HistoryCount("R d"), 1);
     (void)right;
     SetAnalysis(0, 0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gamelibrary/game_import.h"
 #include "gamelibrary/game_text.h"
 #include "gamelibrary/import_text.h"
 #include "gamelibrary/pgn.h"
@@ -177,6 +178,32 @@ TEST_F(ChineseImport, AFileNumberWhereOnlyOneOfTwoPiecesCanMove) {
         LeaveTempDir();
     }
     ResetGames();
+}
+
+} // namespace
+
+namespace {
+
+// Game text files: the library's own Big5 is read as it is (never guessed to be GB), while a
+// marked or plainly UTF-8 one is converted.
+TEST_F(ChineseImport, GameTextFilesInBig5AndInUtf8) {
+    const std::string big5 = plat::Utf8ToBig5("許銀川");
+    WriteFile("own.txt", TextOf({"GAME", "SUBJECT " + big5, "START", "H2-E2"}));
+    WriteFile("utf8.txt", TextOf({"GAME", "SUBJECT 许银川", "START", "H0-G2"}));
+    WriteFile("bom.txt", "\xEF\xBB\xBF" + TextOf({"GAME", "SUBJECT plain", "START", "H2-E2"}));
+    MakeBook(0, IndexOf("Book", 0));
+    SearchBook();
+    ASSERT_EQ(OpenBook(0), 1);
+    BeginImport();
+    for (const char *f : {"own.txt", "utf8.txt", "bom.txt"}) {
+        SCOPED_TRACE(f);
+        ImportResult r = ImportFile(f);
+        EXPECT_EQ(r.stored, 1) << r.error << r.skipped.size();
+    }
+    ASSERT_EQ(EndImport(), 1);
+    EXPECT_EQ(std::string(game_name[0].name), big5);
+    EXPECT_EQ(std::string(game_name[1].name), big5);
+    EXPECT_STREQ(game_name[2].name, "plain");
 }
 
 } // namespace

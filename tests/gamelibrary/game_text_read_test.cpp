@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "chinesetext/history.h"
 #include "common/event_script.h"
@@ -16,8 +18,10 @@
 #include "gamelibrary/game_text_reader.h"
 #include "gamelibrary/support_library.h"
 #include "gamemodel/board_tables.h"
+#include "gamemodel/engine_games.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/open_games.h"
+#include "gamemodel/position.h"
 #include "gamemodel/stepping.h"
 #include "gamemodel/support_game.h"
 #include "shared/pubvar.h"
@@ -116,6 +120,104 @@ TEST_F(ReadText, RoundTripWithVariationsAndARemarkOfThreeLines) {
     EXPECT_EQ(back->change, 0);
     EXPECT_EQ(back->load_from_book, 1);
     EXPECT_EQ(back->type, 3);
+}
+
+// The lines of an entry list as a tree of moves by their squares (the pieces follow from the
+// board): the alternatives at each position in the order they first come, the same move met
+// twice there one node (however the groups were nested, as the reader makes them one set).
+struct MoveNode {
+    std::vector<std::pair<std::string, MoveNode>> next;
+    MoveNode &Child(const std::string &move) {
+        for (auto &[m, n] : next)
+            if (m == move) return n;
+        next.push_back({move, MoveNode{}});
+        return next.back().second;
+    }
+    std::string Text() const {
+        std::string t;
+        for (const auto &[m, n] : next) t += "(" + m + n.Text() + ")";
+        return t;
+    }
+};
+// Adds the lines of entries a .. end - 1 to the position at.
+void AddLines(const MOVE_ENTRY *e, int a, int end, MoveNode &at) {
+    if (a >= end) return;
+    if (IsMove(e[a])) {
+        const MOVE &m = e[a].move;
+        AddLines(e, a + 1, end, at.Child(std::to_string(m.f_pos) + "-" + std::to_string(m.t_pos)));
+    } else if (IsBegin(e[a]) && e[a].branch.offset > a && e[a].branch.offset < end) {
+        AddLines(e, a + 1, e[a].branch.offset, at);
+        AddLines(e, e[a].branch.offset + 1, end, at);
+    }
+}
+std::string TreeText(const MOVE_ENTRY *e, int total) {
+    MoveNode root;
+    AddLines(e, 1, total - 1, root);
+    return root.Text();
+}
+
+// Random games with variations (alternative first moves among them) go through the book and
+// come back the same tree, move by move; a game whose first line starts on the left comes
+// back mirrored as a whole, never one line of it alone.
+TEST_F(ReadText, RandomGamesWithVariationsComeBackTheSameTree) {
+    std::mt19937 rng(20240104);
+    int mirrored = 0, first_alternatives = 0;
+    for (int round = 0; round < 1000; round++) {
+        SCOPED_TRACE(round);
+        ResetGames();
+        GAME *gp = CreateEditGame(1);
+        ASSERT_NE(gp, nullptr);
+        auto play = [&](int n) {
+            for (int k = 0; k < n; k++) {
+                NODE list[kMaxNode];
+                const int c = LegalMoves(gp->state, SideToMove(gp), list);
+                if (c <= 0) return;
+                const MOVE &m = list[rng() % (unsigned)c].mv;
+                ForwardMove(gp, MOVE{gp->state[m.f_pos], m.f_pos, gp->state[m.t_pos], m.t_pos}, 0);
+            }
+        };
+        play(4 + (int)(rng() % 12));
+        const int variations = (int)(rng() % 5);
+        for (int v = 0; v < variations; v++) {
+            // From the start (alternative first moves) or from before a move of the game.
+            int from = 0;
+            if (rng() % 2) {
+                std::vector<int> moves;
+                for (int e = 1; e < gp->total_entry; e++)
+                    if (IsMove(gp->entry[e])) moves.push_back(e);
+                from = moves[rng() % moves.size()] - 1;
+            }
+            first_alternatives += from == 0;
+            ToHere(gp, from);
+            play(1 + (int)(rng() % 6));
+        }
+        std::strcpy(gp->subject, "random");
+        // What should come back: the same entries, all moves mirrored when the first line's
+        // first move starts on files A..D.
+        std::vector<MOVE_ENTRY> want(gp->entry, gp->entry + gp->total_entry);
+        int first = 1;
+        while (!IsMove(want[(size_t)first])) first++;
+        const bool left = col[want[(size_t)first].move.f_pos] < 4;
+        mirrored += left;
+        for (MOVE_ENTRY &e : want)
+            if (left && IsMove(e)) {
+                e.move.f_pos = (uint8_t)MirrorLeftRight(e.move.f_pos);
+                e.move.t_pos = (uint8_t)MirrorLeftRight(e.move.t_pos);
+            }
+        GAME *back = ThroughTheBook(gp);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(TreeText(back->entry, back->total_entry),
+                  TreeText(want.data(), (int)want.size()));
+        // Every line replays on the board as it was played.
+        for (int e = 1; e < back->total_entry; e++) {
+            if (!IsMove(back->entry[e])) continue;
+            ToHere(back, e - 1);
+            ASSERT_EQ(back->state[back->entry[e].move.f_pos], back->entry[e].move.f_pce) << e;
+            ASSERT_EQ(back->state[back->entry[e].move.t_pos], back->entry[e].move.t_pce) << e;
+        }
+    }
+    EXPECT_GT(mirrored, 200);
+    EXPECT_GT(first_alternatives, 300);
 }
 
 TEST_F(ReadText, RoundTripOfASetUpPositionAndOfOdds) {
@@ -335,8 +437,8 @@ TEST_F(ReadText, TheServersPromptEndsTheArrivalOfItsGames) {
 // moves, and replaying the game would then lose a king: the line is refused, the rest read.
 TEST_F(ReadText, AVariationAmongTheMovesIsRefused) {
     MarkHistory();
-    GAME *gp = Load(TextOf({"GAME", "START{", ". A9-A5 E0-E1", "BE", ". A9-A5", "VAR", "BE",
-                            "2 E0-E1"}));
+    GAME *gp =
+        Load(TextOf({"GAME", "START{", ". A9-A5 E0-E1", "BE", ". A9-A5", "VAR", "BE", "2 E0-E1"}));
     ASSERT_NE(gp, nullptr);
     EXPECT_TRUE(Said("This variation may be wrong: VAR"));
     // Every position of the tree still has both kings, and the rules can be asked about it.

@@ -157,18 +157,22 @@ TEST_F(WriteText, OpeningsOnTheLeftAreMirroredOnceEach) {
     EXPECT_STREQ(output_history[kHistoryLines - 2].s, "-- mark --");
     EXPECT_STREQ(LastLine(), "Mirror");
     EXPECT_EQ(LastColour(), 11);
-    // Alternative first moves: each line is looked at on its own.
-    GamePtr two = HeaderGame("two");
-    std::memcpy(board, init_state, 90);
-    Play(two.get(), board, "H2-E2");
-    ASSERT_EQ(InsertBeginEnd(two.get(), 1, 3), 1);
-    ASSERT_EQ(InsertBeginEnd(two.get(), 4, 5), 1);
-    std::memcpy(board, init_state, 90);
-    ASSERT_EQ(InsertMove(two.get(), MakeMoveEntry(Mv(board, "B2-E2")), 5, board), 1);
-    EXPECT_EQ(CheckMirror(two.get()), 1);
-    EXPECT_EQ(two->entry[2].move.f_pos, Sq("H2"));
-    EXPECT_EQ(two->entry[5].move.f_pos, Sq("H2"));
-    EXPECT_EQ(two->entry[5].move.t_pos, Sq("E2"));
+    // Alternative first moves: the first line decides for the whole game, so two lines never
+    // become the same one (B2-E2 beside H2-E2 stays as it is; beside C3-C4 both turn).
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left);
+        GamePtr two = HeaderGame("two");
+        std::memcpy(board, init_state, 90);
+        Play(two.get(), board, left ? "C3-C4" : "H2-E2");
+        ASSERT_EQ(InsertBeginEnd(two.get(), 1, 3), 1);
+        ASSERT_EQ(InsertBeginEnd(two.get(), 4, 5), 1);
+        std::memcpy(board, init_state, 90);
+        ASSERT_EQ(InsertMove(two.get(), MakeMoveEntry(Mv(board, "B2-E2")), 5, board), 1);
+        EXPECT_EQ(CheckMirror(two.get()), left ? 1 : 0);
+        EXPECT_EQ(two->entry[2].move.f_pos, Sq(left ? "G3" : "H2"));
+        EXPECT_EQ(two->entry[5].move.f_pos, Sq(left ? "H2" : "B2"));
+        EXPECT_EQ(two->entry[5].move.t_pos, Sq(left ? "E2" : "E2"));
+    }
 }
 
 TEST_F(WriteText, TransferFileHasPackedMoveLines) {

@@ -197,8 +197,11 @@ TEST_P(DamagedFile, IsKeptAndItsSoundPartOpened) {
     EXPECT_TRUE(Shown(std::string("Z-Aduv.dat was damaged (") + c.said + "): kept as Z-Aduv.d01."))
         << NewestLines(3)[0] << "\n"
         << NewestLines(3)[1];
-    EXPECT_TRUE(
-        Shown("Z-Aduv.dat goes on with its " + std::to_string(c.opened.size() / 18) + " records."));
+    // What it goes on with is what the root reaches (a cut link may leave records behind).
+    EXPECT_TRUE(Shown("Z-Aduv.dat goes on with the " + std::to_string(reached) +
+                      " moves its root reaches (of " + std::to_string(c.opened.size() / 18 - 1) +
+                      ")."))
+        << NewestLines(3)[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,6 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                    kSound, "2 wrong parents"},
         DamageCase{"RootWithASibling", Rec(0, 0, 0, 0, 18, 18, 0, 0) + kA + kB + kC, kSound,
                    "1 broken link"},
+        // B's son leads into C's line: D's own parent field names C, whose list holds it, so
+        // the false link is B's (D is not given to B).
+        DamageCase{"SonIntoAnotherLine",
+                   kRoot + kA + Rec(1, 20, 1, 18, 72, 54, kNone, 2) +
+                       Rec(7, 24, 1, 18, 72, 0, kNone, 2) + Rec(82, 65, 2, 54, 0, 0, kNone, 0),
+                   kRoot + kA + Rec(1, 20, 1, 18, 0, 54, kNone, 2) +
+                       Rec(7, 24, 1, 18, 72, 0, kNone, 2) + Rec(82, 65, 2, 54, 0, 0, kNone, 0),
+                   "1 link into another line"},
         // A record whose squares are off the board is no move: the link to it goes.
         DamageCase{"SquareOffTheBoard", kRoot + kA + kB + Rec(95, 24, 1, 18, 0, 0, kNone, 2),
                    kRoot + kA + Rec(1, 20, 1, 18, 0, 0, kNone, 2) +

@@ -15,6 +15,7 @@
 
 #include "common/child_process.h"
 #include "gamelibrary/zaduv_file.h"
+#include "gamelibrary/zaduv_view.h"
 #include "gamemodel/board_tables.h"
 #include "support_xqbook.h"
 
@@ -66,7 +67,8 @@ TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {
     EXPECT_EQ(Book(), after);
     // Again, with the results: b's line is known (it keeps its remark), c has none.
     r = RunXqbook(dir_, "merge 0 --result");
-    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark and no result\n"
+    EXPECT_EQ(r.out, "skipped 000/002 c.txt: no final remark, and the result \"Unknown\" does not "
+                     "say who won\n"
                      "3 games merged, 1 skipped, 0 records added\n"
                      "2 lines of the book kept the remark they had\n");
     EXPECT_EQ(Book(), after);
@@ -91,8 +93,10 @@ TEST_F(ZaduvCommands, ABookIsMergedAndItsTreeShown) {
     EXPECT_EQ(r.err, "xqbook: not in the opening book: H2-E2 B9-C7\n");
 }
 
-// With --result a game without a final remark is valued by its RESULT: a win for red as red
-// wins, a win for black as black wins, a draw as the draw remark.
+// With --result a game without a final remark is valued by its RESULT, read by a table of
+// words: a win for red as red wins, a win for black as black wins, a draw as the draw remark;
+// a text the table does not settle (a negation, an unfinished game, no winner named, clauses
+// that disagree) is skipped and listed, never guessed.
 TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
     struct Case {
         const char *move, *result;
@@ -104,9 +108,26 @@ TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
         {"H2-H3", "Red wins", 100},
         {"H2-H4", "Black wins", -100},
         {"H2-H5", "Draw", 0},
-        {"G3-G4", "\xAC\xF5\xB3\xD3", 100},
-        {"E3-E4", "\xB6\xC2\xB3\xD3", -100},
+        {"G3-G4", "\xAC\xF5\xB3\xD3", 100},  // red wins
+        {"E3-E4", "\xB6\xC2\xB3\xD3", -100}, // black wins
+        {"H2-H6", "Black wins, red resigned", -100},
+        {"H0-G2", "Black won", -100},
+        {"H0-I2", "Red lost on time", -100},
+        {"G0-E2", "Red wins by resignation", 100},
+        {"I0-I1", "\xAC\xF5\xB6\x57\xAE\xC9\xAD\x74", -100}, // red over time, loses
+        {"I0-I2", "\xB6\xC2\xA4\xE8\xBB\x7B\xBF\xE9", 100},  // black's side resigns
+        {"E0-E1", "\xA9\x4D\xB4\xD1", 0},                    // drawn game
         {"I3-I4", "Unknown", 1},
+        {"G0-I2", "Red did not win", 1},
+        {"F0-E1", "Incomplete: Red wins", 1},
+        {"H2-I2", "Resigned", 1},
+        {"H2-D2", "Red wins; black wins", 1},
+        {"H2-C2", "\xAC\xF5\xA5\xBC\xB3\xD3", 1}, // red not yet won
+    };
+    auto shown = [](const char *big5) { // as the listing shows it, in UTF-8
+        return std::string(big5) == "\xAC\xF5\xA5\xBC\xB3\xD3"
+                   ? "\xE7\xB4\x85\xE6\x9C\xAA\xE5\x8B\x9D"
+                   : big5;
     };
     std::string files;
     for (const Case &c : cases) {
@@ -116,15 +137,33 @@ TEST_F(ZaduvCommands, ResultTextsValueGamesWithoutARemark) {
     }
     ASSERT_EQ(RunXqbook(dir_, "import 0" + files).code, 0);
     XqbookRun r = RunXqbook(dir_, "merge 0 --result");
-    EXPECT_EQ(r.out, "skipped 000/008 I3-I4.txt: no final remark and no result\n"
-                     "8 games merged, 1 skipped, 8 records added\n");
+    std::string skipped;
+    int merged = 0, n = 0;
+    for (const Case &c : cases) {
+        if (c.score == 1) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "skipped 000/%03d %s.txt: no final remark, and the result \"%s\" does "
+                          "not say who won\n",
+                          n, c.move, shown(c.result));
+            skipped += line;
+        } else {
+            merged++;
+        }
+        n++;
+    }
+    EXPECT_EQ(r.out, skipped + std::to_string(merged) + " games merged, " +
+                         std::to_string(n - merged) + " skipped, " + std::to_string(merged) +
+                         " records added\n");
     const std::string book = Book();
-    ASSERT_EQ(book.size(), 18u * 9);
-    for (int k = 0; k < 8; k++) {
-        SCOPED_TRACE(cases[k].result);
+    ASSERT_EQ(book.size(), 18u * (size_t)(merged + 1));
+    int k = 0;
+    for (const Case &c : cases) {
+        if (c.score == 1) continue;
+        SCOPED_TRACE(c.result);
         GBITEM gi;
-        UnpackGbItem(reinterpret_cast<const uint8_t *>(book.data()) + 18 * (k + 1), gi);
-        EXPECT_EQ(+gi.score, cases[k].score);
+        UnpackGbItem(reinterpret_cast<const uint8_t *>(book.data()) + 18 * (++k), gi);
+        EXPECT_EQ(+gi.score, c.score);
     }
 }
 
@@ -301,10 +340,67 @@ TEST_F(ZaduvCommands, AKilledMergeLosesNothingMergedBefore) {
         const auto part_tree = TreeOf(left.substr(0, left.size() / 18 * 18));
         EXPECT_LT(part_tree.size(), want.size());
         for (const auto &[path, value] : part_tree) ASSERT_EQ(want.count(path), 1u) << path;
+        // The records the kill left unreached are taken out by the next merge: the file ends
+        // as the merge without the kill left it, the same tree and not a record more.
         r = RunXqbook(cut, "merge all");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(TreeOf(ReadFile(cut + "/Z-Aduv.dat")) == want);
+        EXPECT_EQ(ReadFile(cut + "/Z-Aduv.dat").size(), ReadFile(whole + "/Z-Aduv.dat").size());
+        EXPECT_EQ(RunXqbook(cut, "check Z-Aduv").out,
+                  "Z-Aduv.dat is sound: " + std::to_string(want.size()) + " moves\n");
     }
+}
+
+// A damaged opening book: tree and check tell it (exit status 1) and change nothing; repair
+// mends it, the damaged file kept; compact takes out what no line reaches.
+TEST_F(ZaduvCommands, ADamagedBookIsToldByTreeAndCheckAndMendedByRepair) {
+    // H2-E2 with two replies; H9-G7's son leads into H7-E7's line (its child names H7-E7).
+    const std::string root = Rec(0, 0, 0, 0, 18, 0, 0, 0);
+    const std::string damaged =
+        root + Rec(70, 67, 0, 0, 36, 0, kGbNoScore, 0) +
+        Rec(7, 24, 1, 18, 72, 54, kGbNoScore, 2) + Rec(25, 22, 1, 18, 72, 0, kGbNoScore, 2) +
+        Rec(82, 65, 2, 54, 0, 0, kGbNoScore, 0);
+    WriteFile(dir_ + "/Z-Aduv.dat", damaged);
+    XqbookRun r = RunXqbook(dir_, "tree H2-E2");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "xqbook: Z-Aduv.dat is damaged (1 link into another line): xqbook repair "
+                     "Z-Aduv mends it\n");
+    r = RunXqbook(dir_, "check Z-Aduv");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "Z-Aduv.dat is damaged (1 link into another line): xqbook repair Z-Aduv mends it\n");
+    EXPECT_EQ(Book(), damaged);
+    EXPECT_FALSE(fs::exists(dir_ + "/Z-Aduv.d01"));
+    r = RunXqbook(dir_, "repair Z-Aduv");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("kept as Z-Aduv.d01"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("goes on with the 4 moves its root reaches (of 4)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir_ + "/Z-Aduv.d01"), damaged);
+    // B0-C2 stays H7-E7's child; H9-G7 has none.
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H9-G7").out, "");
+    EXPECT_EQ(RunXqbook(dir_, "tree H2-E2 H7-E7").out,
+              "B0-C2\t-30000\t" + std::string(kNotValuedNote) + "\t1\ton\n");
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out, "Z-Aduv.dat is sound: 4 moves\n");
+    EXPECT_EQ(RunXqbook(dir_, "repair Z-Aduv").out, "Z-Aduv.dat is sound: nothing to mend\n");
+    // A record no line reaches (a merge stopped before its link): told, and taken out.
+    const std::string mended = Book();
+    WriteFile(dir_ + "/Z-Aduv.dat", mended + Rec(64, 67, 2, 36, 0, 0, kGbNoScore, 0));
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out,
+              "Z-Aduv.dat is sound: 4 moves, and 1 records no line reaches (xqbook compact "
+              "Z-Aduv takes them out)\n");
+    r = RunXqbook(dir_, "compact Z-Aduv");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1 record taken out\n");
+    EXPECT_EQ(Book(), mended);
+    // The next merge takes such records out first.
+    WriteFile(dir_ + "/Z-Aduv.dat", mended + Rec(64, 67, 2, 36, 0, 0, kGbNoScore, 0));
+    Game("a.txt", "1-0", "H2-E2\r\nH9-G7\r\n");
+    ASSERT_EQ(RunXqbook(dir_, "import 0 a.txt").code, 0);
+    r = RunXqbook(dir_, "merge 0 --result");
+    EXPECT_EQ(r.out, "1 record no line reached (left by a merge stopped half way) taken out\n"
+                     "1 game merged, 0 skipped, 0 records added\n");
+    EXPECT_EQ(RunXqbook(dir_, "check Z-Aduv").out, "Z-Aduv.dat is sound: 4 moves\n");
 }
 
 } // namespace

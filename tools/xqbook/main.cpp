@@ -89,7 +89,14 @@ const char kUsage[] =
     "                            merge again completes it; it waits while another program\n"
     "                            (the client) writes Z-Aduv.dat\n"
     "  tree [MOVE...]            the opening book's moves after the moves given (H2-E2 ...):\n"
-    "                            move, score, remark, records under it, on/off\n"
+    "                            move, score, remark, records under it, on/off (a damaged\n"
+    "                            book is told, exit status 1, never mended here)\n"
+    "  check Z-Aduv              what is damaged in the opening book (exit status 1 if\n"
+    "                            anything), and the records no line reaches\n"
+    "  repair Z-Aduv             mends the opening book: the damaged file is kept as\n"
+    "                            Z-Aduv.d01 (...), its sound part goes on\n"
+    "  compact Z-Aduv            takes out the records no line reaches (a merge stopped half\n"
+    "                            way leaves them; the next merge takes them out too)\n"
     "  check [BOOK]              what is damaged in the books (or in one): the index, game\n"
     "                            files missing or outside it, what a stopped change left;\n"
     "                            exit status 1 when anything is\n"
@@ -640,6 +647,12 @@ int main(int argc, char **argv) {
     if (command == "print") return Print(n, rest);
     if (command == "merge") return Merge(n, rest);
     if (command == "tree") return Tree(n, rest);
+    // The opening book's checks (the books' own take a book number).
+    if (n >= 1 && IsZaduvName(rest[0])) {
+        if (command == "check") return CheckZaduv(n, rest);
+        if (command == "repair") return RepairZaduv(n, rest);
+        if (command == "compact") return CompactZaduv(n, rest);
+    }
     if (command == "check") return CheckBooks(n, rest);
     if (command == "repair") return RepairBook(n, rest);
     if (command == "analyse") return Analyse(n, rest);

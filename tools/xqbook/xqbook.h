@@ -29,6 +29,14 @@ int Find(int argc, char **argv);
 // "merge BOOK [GAME...] [--result]" and "tree [MOVE...]" (zaduv_commands.cpp).
 int Merge(int argc, char **argv);
 int Tree(int argc, char **argv);
+// The opening book's own checks: "check Z-Aduv" (what is damaged, exit 1 if anything),
+// "repair Z-Aduv" (mends it, the damaged file kept), "compact Z-Aduv" (takes out the records
+// no line reaches).
+constexpr const char *kZaduvName = "Z-Aduv"; // how the commands name the opening book
+bool IsZaduvName(const char *name);
+int CheckZaduv(int argc, char **argv);
+int RepairZaduv(int argc, char **argv);
+int CompactZaduv(int argc, char **argv);
 // "analyse BOOK [GAME] [--movetime MS | --depth N] [--graph FILE.png]" (analyse_command.cpp).
 int Analyse(int argc, char **argv);
 

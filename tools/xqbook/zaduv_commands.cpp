@@ -30,6 +30,8 @@ namespace {
 constexpr int kRedWins = 0, kBlackWins = 5, kDraw = 10; // entries of rem_score
 constexpr long kNoStep = 1L << 30; // no --step: the merge writes out by time alone
 
+void LockWaiting();
+
 // Opens Z-Aduv.dat; what the opening said of a damaged file goes to standard error.
 void OpenBook() {
     InsertHistory("-- xqbook --", 7);
@@ -51,18 +53,215 @@ int MainLineEnd(const GAME *gp) {
     return e > 0 && IsMove(gp->entry[e]) ? e : 0;
 }
 
-// The standard remark a RESULT text stands for (entry of rem_score), -1 when none.
+// What a word of a RESULT text says.
+enum class Said {
+    Red,
+    Black,
+    Win,
+    Loss,
+    Resign,
+    Time,
+    Draw,
+    Not,
+    Unfinished,
+    RedScore,
+    BlackScore,
+    DrawScore,
+    ClauseEnd
+};
+struct ResultWord {
+    const char *text; // an English word (lower case), a score, or Big5 characters
+    Said says;
+};
+// The words a RESULT text is read by: English and Chinese (Big5) words for the sides, a win, a
+// loss, a resignation, a loss on time and a draw; the scores; what makes a text settle nothing
+// (a negation, a game not finished).
+constexpr ResultWord kResultWords[] = {
+    {"red", Said::Red},
+    {"black", Said::Black},
+    {"win", Said::Win},
+    {"wins", Said::Win},
+    {"won", Said::Win},
+    {"winner", Said::Win},
+    {"victory", Said::Win},
+    {"lose", Said::Loss},
+    {"loses", Said::Loss},
+    {"lost", Said::Loss},
+    {"loss", Said::Loss},
+    {"defeat", Said::Loss},
+    {"resign", Said::Resign},
+    {"resigns", Said::Resign},
+    {"resigned", Said::Resign},
+    {"resignation", Said::Resign},
+    {"time", Said::Time},
+    {"timeout", Said::Time},
+    {"overtime", Said::Time},
+    {"draw", Said::Draw},
+    {"drawn", Said::Draw},
+    {"drew", Said::Draw},
+    {"tie", Said::Draw},
+    {"stalemate", Said::Draw},
+    {"not", Said::Not},
+    {"no", Said::Not},
+    {"didn", Said::Not},
+    {"didnt", Said::Not},
+    {"never", Said::Not},
+    {"incomplete", Said::Unfinished},
+    {"unfinished", Said::Unfinished},
+    {"adjourned", Said::Unfinished},
+    {"unknown", Said::Unfinished},
+    {"aborted", Said::Unfinished},
+    {"and", Said::ClauseEnd},
+    {"but", Said::ClauseEnd},
+    {"1-0", Said::RedScore},
+    {"0-1", Said::BlackScore},
+    {"1/2-1/2", Said::DrawScore},
+    {"1/2", Said::DrawScore},
+    {"\xAC\xF5", Said::Red},                // red
+    {"\xB6\xC2", Said::Black},              // black
+    {"\xB3\xD3", Said::Win},                // win
+    {"\xC4\xB9", Said::Win},                // win
+    {"\xAD\x74", Said::Loss},               // loss
+    {"\xB1\xD1", Said::Loss},               // defeat
+    {"\xBB\x7B\xBF\xE9", Said::Resign},     // resign
+    {"\xA7\xEB\xAD\xB0", Said::Resign},     // surrender
+    {"\xBF\xE9", Said::Loss},               // lose
+    {"\xB6\x57\xAE\xC9", Said::Time},       // over time
+    {"\xB9\x4F\xAE\xC9", Said::Time},       // past time
+    {"\xA9\x4D", Said::Draw},               // draw
+    {"\xA5\xAD\xA7\xBD", Said::Draw},       // drawn game
+    {"\xA5\xBC", Said::Not},                // not yet
+    {"\xA4\xA3", Said::Not},                // not
+    {"\xA4\xA4\xC2\x5F", Said::Unfinished}, // broken off
+    {"\xA1\x41", Said::ClauseEnd},
+    {"\xA1\x42", Said::ClauseEnd},
+    {"\xA1\x43", Said::ClauseEnd},
+    {"\xA1\x46", Said::ClauseEnd},
+};
+
+// What one clause of a RESULT text settles: Said::RedScore, Said::BlackScore, Said::DrawScore,
+// Said::Not (it settles nothing for sure), or Said::ClauseEnd (it says nothing of the outcome).
+Said ClauseOutcome(const std::vector<Said> &words) {
+    int side = -1; // the first side named: the one the clause speaks of
+    bool win = false, loss = false, resign = false, time = false, draw = false;
+    for (Said w : words) {
+        switch (w) {
+        case Said::Red:
+            if (side < 0) side = 0;
+            break;
+        case Said::Black:
+            if (side < 0) side = 1;
+            break;
+        case Said::Win: win = true; break;
+        case Said::Loss: loss = true; break;
+        case Said::Resign: resign = true; break;
+        case Said::Time: time = true; break;
+        case Said::Draw: draw = true; break;
+        case Said::Not:
+        case Said::Unfinished: return Said::Not;
+        case Said::RedScore:
+        case Said::BlackScore:
+        case Said::DrawScore: return w;
+        default: break;
+        }
+    }
+    if (win + loss + draw > 1) return Said::Not; // a win and a loss (or a draw) at once: unclear
+    if (draw) return Said::DrawScore;
+    if (!win && !loss && !resign && !time) return Said::ClauseEnd;
+    if (side < 0) return Said::Not; // who won is not said
+    const bool named_wins = win;    // a loss, a resignation or a loss on time: the other side won
+    return (side == 0) == named_wins ? Said::RedScore : Said::BlackScore;
+}
+
+// The standard remark a RESULT text stands for (entry of rem_score), -1 when its words do not
+// settle the game: every clause that speaks of the outcome must say the same, and none may be
+// negated or speak of a game not finished.
 int ResultRemark(const char *result) {
-    std::string r;
-    for (const char *p = result; *p; p++) r += (char)std::tolower((unsigned char)*p);
-    auto has = [&](const char *what) { return r.find(what) != std::string::npos; };
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(result);
-    if (has("1-0") || (has("red") && has("win")) || (b[0] == 0xAC && b[1] == 0xF5 && b[2] == 0xB3))
-        return kRedWins;
-    if (has("0-1") || (has("black") && has("win")) ||
-        (b[0] == 0xB6 && b[1] == 0xC2 && b[2] == 0xB3))
-        return kBlackWins;
-    if (has("1/2") || has("draw") || has("\xA9\x4D")) return kDraw; // the character for a draw
+    std::vector<Said> clause;
+    Said outcome = Said::ClauseEnd;
+    bool unclear = false;
+    auto end_clause = [&] {
+        const Said o = ClauseOutcome(clause);
+        clause.clear();
+        if (o == Said::Not)
+            unclear = true;
+        else if (o != Said::ClauseEnd && outcome != Said::ClauseEnd && o != outcome)
+            unclear = true;
+        else if (o != Said::ClauseEnd)
+            outcome = o;
+    };
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(result);
+    while (*p) {
+        if (*p >= 0x80) { // a Big5 character: the longest word of the table that starts here
+            size_t best = 0;
+            Said says = Said::ClauseEnd;
+            for (const ResultWord &w : kResultWords) {
+                const size_t n = std::strlen(w.text);
+                if ((unsigned char)w.text[0] < 0x80 || n <= best) continue;
+                if (std::strncmp(reinterpret_cast<const char *>(p), w.text, n) == 0) {
+                    best = n;
+                    says = w.says;
+                }
+            }
+            if (best == 0) {
+                p += p[1] ? 2 : 1;
+                continue;
+            }
+            if (says == Said::ClauseEnd)
+                end_clause();
+            else
+                clause.push_back(says);
+            p += best;
+            continue;
+        }
+        // An English word or a score: letters, digits, '-' and '/' (an apostrophe is passed
+        // over, so that "didn't" reads as "didnt").
+        std::string word;
+        while (*p && *p < 0x80 && (std::isalnum(*p) || *p == '-' || *p == '/' || *p == '\'')) {
+            if (*p != '\'') word += (char)std::tolower(*p);
+            p++;
+        }
+        if (word.empty()) {
+            if (*p == ',' || *p == ';' || *p == '.' || *p == '!' || *p == '(' || *p == ')')
+                end_clause();
+            p++;
+            continue;
+        }
+        // "red-wins" or "1-0": a score as it is, other words at their hyphens.
+        std::vector<std::string> parts;
+        bool score = false;
+        for (const ResultWord &w : kResultWords)
+            if (word == w.text && (w.says == Said::RedScore || w.says == Said::BlackScore ||
+                                   w.says == Said::DrawScore))
+                score = true;
+        if (score) {
+            parts.push_back(word);
+        } else {
+            std::string part;
+            for (char c : word + "-") {
+                if (c == '-' || c == '/') {
+                    if (!part.empty()) parts.push_back(part);
+                    part.clear();
+                } else {
+                    part += c;
+                }
+            }
+        }
+        for (const std::string &part : parts)
+            for (const ResultWord &w : kResultWords)
+                if (part == w.text) {
+                    if (w.says == Said::ClauseEnd)
+                        end_clause();
+                    else
+                        clause.push_back(w.says);
+                    break;
+                }
+    }
+    end_clause();
+    if (unclear) return -1;
+    if (outcome == Said::RedScore) return kRedWins;
+    if (outcome == Said::BlackScore) return kBlackWins;
+    if (outcome == Said::DrawScore) return kDraw;
     return -1;
 }
 
@@ -116,10 +315,16 @@ void GameValue(GameScore &game, int k, const char *result, bool by_result) {
     game.score = rem_score[k].score;
 }
 
-// The line of a game skipped for want of a value.
-void Skipped(unsigned book, unsigned game, const char *subject, bool by_result) {
-    std::printf("skipped %03u/%03u %s: %s\n", book, game, Utf8(subject).c_str(),
-                by_result ? "no final remark and no result" : "no final remark");
+// The line of a game skipped for want of a value: with --result, the RESULT text that does
+// not settle it.
+void Skipped(unsigned book, unsigned game, const char *subject, bool by_result,
+             const char *result) {
+    if (by_result)
+        std::printf("skipped %03u/%03u %s: no final remark, and the result \"%s\" does not say "
+                    "who won\n",
+                    book, game, Utf8(subject).c_str(), Utf8(result).c_str());
+    else
+        std::printf("skipped %03u/%03u %s: no final remark\n", book, game, Utf8(subject).c_str());
 }
 
 // One game to merge: where it is.
@@ -269,12 +474,17 @@ int Merge(int argc, char **argv) {
     }
     // One program at a time merges: another one's merge (or a question the client asks in one)
     // is waited for.
-    if (!GBLock(false)) {
-        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
-                     bigbook_path);
-        GBLock(true);
-    }
+    LockWaiting();
     OpenBook();
+    // What a merge stopped half way left behind is taken out first, so that this merge gives
+    // the file a merge without the stop gives.
+    if (GBUnreached() > 0) {
+        const long n = GBCompact();
+        if (n > 0)
+            std::printf("%ld record%s no line reached (left by a merge stopped half way) taken "
+                        "out\n",
+                        n, n == 1 ? "" : "s");
+    }
     const bool terminal = plat::IsTerminal(stderr);
     long merged = 0, skipped = 0, added = 0, kept = 0;
     Readers readers(jobs);
@@ -295,7 +505,7 @@ int Merge(int argc, char **argv) {
             GameValue(game, pg.moves.empty() ? -1 : pg.last_remark, pg.result, by_result);
             if (!game.text) {
                 skipped++;
-                Skipped(bk, g, pg.subject, by_result);
+                Skipped(bk, g, pg.subject, by_result, pg.result);
             } else {
                 const GbMergeResult r = GBMergePlain(pg, BatchValuer, &game);
                 added += r.added;
@@ -332,7 +542,7 @@ int Merge(int argc, char **argv) {
                             Utf8(gp->subject).c_str());
             } else if (!game.text) {
                 skipped++;
-                Skipped(bk, g, gp->subject, by_result);
+                Skipped(bk, g, gp->subject, by_result, gp->result);
             } else {
                 const GbMergeResult r = GBMergeGame(gp, BatchValuer, &game);
                 added += r.added;
@@ -385,7 +595,11 @@ int Tree(int argc, char **argv) {
     }
     if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
         return Fail(std::string("no opening book here (") + bigbook_path + ")");
-    OpenBook();
+    // Only read: a damaged book is told, never mended here.
+    std::string why;
+    if (!GBOpenToRead(&why))
+        return Fail(std::string(bigbook_path) + " is damaged (" + why + "): xqbook repair " +
+                    kZaduvName + " mends it");
     // The book holds openings from the right-hand files: a line from files A..D is mirrored.
     if (!squares.empty() && col[squares[0]] < 4)
         for (int &s : squares) s = MirrorLeftRight(s);
@@ -420,5 +634,74 @@ int Tree(int argc, char **argv) {
                     gi.flag & kGbDisabled ? "off" : "on");
         child = gi.sibling;
     }
+    return 0;
+}
+
+namespace {
+
+// Takes the opening book's lock, waiting (and saying so) while another program holds it.
+void LockWaiting() {
+    if (!GBLock(false)) {
+        std::fprintf(stderr, "xqbook: waiting for %s: another program is writing it\n",
+                     bigbook_path);
+        GBLock(true);
+    }
+}
+
+// A command on the opening book named once: 0 when the book is there, else the failure's
+// exit status (said).
+int BookNamed(const char *command, int argc) {
+    if (argc != 1) return Fail(std::string(command) + ": give " + kZaduvName);
+    if (plat::FileSize(plat::NativePath(bigbook_path).c_str()) < 0)
+        return Fail(std::string("no opening book here (") + bigbook_path + ")");
+    return 0;
+}
+
+} // namespace
+
+bool IsZaduvName(const char *name) {
+    return std::strcmp(name, kZaduvName) == 0 || std::strcmp(name, bigbook_path) == 0;
+}
+
+int CheckZaduv(int argc, char **) {
+    if (const int status = BookNamed("check", argc)) return status;
+    std::string why;
+    if (!GBOpenToRead(&why)) {
+        std::printf("%s is damaged (%s): xqbook repair %s mends it\n", bigbook_path, why.c_str(),
+                    kZaduvName);
+        return 1;
+    }
+    const long unreached = GBUnreached();
+    std::printf("%s is sound: %ld moves", bigbook_path, (long)GBRecords() - 1 - unreached);
+    if (unreached)
+        std::printf(", and %ld records no line reaches (xqbook compact %s takes them out)",
+                    unreached, kZaduvName);
+    std::printf("\n");
+    return 0;
+}
+
+int RepairZaduv(int argc, char **) {
+    if (const int status = BookNamed("repair", argc)) return status;
+    LockWaiting();
+    std::string why;
+    if (GBOpenToRead(&why)) {
+        GBUnlock();
+        std::printf("%s is sound: nothing to mend\n", bigbook_path);
+        return 0;
+    }
+    // The opening mends it: the damaged file kept as it is, the sound part in a new one.
+    OpenBook();
+    GBUnlock();
+    return 0;
+}
+
+int CompactZaduv(int argc, char **) {
+    if (const int status = BookNamed("compact", argc)) return status;
+    LockWaiting();
+    OpenBook();
+    const long n = GBCompact();
+    GBUnlock();
+    if (n < 0) return Fail(std::string("compact: ") + bigbook_path + " can not be written anew");
+    std::printf("%ld record%s taken out\n", n, n == 1 ? "" : "s");
     return 0;
 }
