@@ -497,20 +497,6 @@ void AddEntries(unsigned b, const std::vector<GameRecord> &games, const std::vec
     }
 }
 
-// Lower-case ASCII of a text (Big5 characters kept whole).
-std::string Lower(const char *s) {
-    std::string r;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++) {
-        if (*p >= 0x80 && p[1]) {
-            r += (char)*p++;
-            r += (char)*p;
-        } else {
-            r += (char)std::tolower(*p);
-        }
-    }
-    return r;
-}
-
 } // namespace
 
 uint64_t PositionKey(const uint8_t board[90], int red_to_move) {
@@ -518,47 +504,6 @@ uint64_t PositionKey(const uint8_t board[90], int red_to_move) {
     for (int s = 0; s < 90; s++)
         if (board[s] && board[s] <= kPieces) k ^= kKeys.piece[piece_font_kind[board[s]]][s];
     return k;
-}
-
-uint8_t ResultOfText(const char *result) {
-    if (!result || !*result) return kResultNone;
-    const std::string r = Lower(result);
-    // Where a word first stands, at a whole character (a Big5 trail byte starts none).
-    auto at = [&](const char *w) {
-        const size_t n = std::strlen(w);
-        for (size_t i = 0; i + n <= r.size(); i += (unsigned char)r[i] >= 0x80 ? 2 : 1) {
-            // An English word starts a word: "red" is not found in "declared".
-            if (std::isalpha((unsigned char)w[0]) && i > 0 && std::isalpha((unsigned char)r[i - 1]))
-                continue;
-            if (r.compare(i, n, w) == 0) return i;
-        }
-        return std::string::npos;
-    };
-    auto first = [&](std::initializer_list<const char *> words) {
-        size_t p = std::string::npos;
-        for (const char *w : words) p = std::min(p, at(w));
-        return p;
-    };
-    constexpr size_t kNone = std::string::npos;
-    // The score forms say it exactly.
-    if (at("1/2-1/2") != kNone || at("1/2") != kNone) return kResultDraw;
-    if (at("1-0") != kNone) return kResultRed;
-    if (at("0-1") != kNone) return kResultBlack;
-    // "did not win", "未勝": nothing settled.
-    if (first({" not ", "n't", "\xA5\xBC"}) != kNone) return kResultNone;
-    // The first side named, and the first word of a win or a loss (resigning and losing on
-    // time are losses): "Black wins, red resigned" is black's win.
-    const size_t side_at = first({"red", "\xAC\xF5", "black", "\xB6\xC2"});
-    const size_t win_at = first({"win", "won", "\xB3\xD3", "\xC4\xB9"}); // 勝 贏
-    const size_t loss_at = first({"lose", "lost", "loss", "resign", "forfeit", "\xAD\x74",
-                                  "\xBF\xE9", "\xB1\xD1", "\xB6\x57\xAE\xC9"}); // 負 輸 敗 超時
-    if (side_at != kNone && (win_at != kNone || loss_at != kNone)) {
-        const bool red = side_at == first({"red", "\xAC\xF5"});
-        const bool win = win_at < loss_at;
-        return red == win ? kResultRed : kResultBlack;
-    }
-    if (first({"draw", "\xA9\x4D", "\xA5\xAD\xA7\xBD"}) != kNone) return kResultDraw; // 和 平局
-    return kResultNone;
 }
 
 uint8_t GameResult(const char *result, int final_remark) {

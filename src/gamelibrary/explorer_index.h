@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "gamelibrary/result_text.h"
 #include "gamemodel/game_record.h"
 
 constexpr uint16_t kExplorerNoMove = 0xFFFF;     // the game ended in the position
 constexpr const char *kExplorerDir = "explorer"; // the index files, beside the books
-
-// How a game ended, as the explorer counts it.
-enum ExplorerResult : uint8_t {
-    kResultNone = 0,  // no result known: counted in the games only
-    kResultRed = 1,   // red won
-    kResultDraw = 2,  // a draw
-    kResultBlack = 3, // black won
-};
 
 // The key of a position: the pieces on their points and the side to move.
 uint64_t PositionKey(const uint8_t board[90], int red_to_move);
@@ -26,10 +19,6 @@ inline uint16_t ExplorerMove(int from, int to) {
     return (uint16_t)(from * 90 + to);
 }
 
-// What a game's result text says: who won, a draw, or nothing settled. English and Chinese
-// (Big5) words: "1-0", "0-1", "1/2-1/2", win / won / wins, loss / lost / loses, draw, resign,
-// time, and the characters for win, loss and draw.
-uint8_t ResultOfText(const char *result);
 // A game's result: its result text, else its final standard remark (rem_score entry, -1 none)
 // when that is a win or a draw.
 uint8_t GameResult(const char *result, int final_remark);

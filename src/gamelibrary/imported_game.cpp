@@ -8,6 +8,7 @@
 
 #include "gamelibrary/book_files.h"
 #include "gamelibrary/game_text_reader.h"
+#include "gamelibrary/result_text.h"
 #include "gamemodel/fen.h"
 #include "gamemodel/legal.h"
 #include "gamemodel/notation.h"
@@ -88,24 +89,9 @@ class TextWriter {
     MarkReport *marks_;
 };
 
-constexpr const char *kFieldTags[] = {"Game",     "Event",    "Site", "Date",   "Red",
-                                      "Black",    "Result",   "ResultText",     "RedElo",
-                                      "BlackElo", "FEN",      "XQTime", "Format"};
-
-// The code points of a UTF-8 text.
-std::u32string Points(const std::string &s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const uint8_t c = (uint8_t)s[i];
-        size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + n > s.size()) n = 1;
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < n; k++) cp = (cp << 6) | ((uint8_t)s[i + k] & 0x3F);
-        out += cp;
-        i += n;
-    }
-    return out;
-}
+constexpr const char *kFieldTags[] = {"Game",  "Event",  "Site",       "Date",   "Red",
+                                      "Black", "Result", "ResultText", "RedElo", "BlackElo",
+                                      "FEN",   "XQTime", "Format"};
 
 } // namespace
 
@@ -185,7 +171,8 @@ int AddTreeMove(ImportedGame *g, int parent, int from, int to) {
     NODE list[kMaxNode];
     const int n = NodeMoves(*g, parent, board, list);
     bool legal = false;
-    for (int i = 0; i < n && !legal; i++) legal = list[i].mv.f_pos == from && list[i].mv.t_pos == to;
+    for (int i = 0; i < n && !legal; i++)
+        legal = list[i].mv.f_pos == from && list[i].mv.t_pos == to;
     if (!legal) return -1;
     ImportNode node;
     node.parent = parent;
@@ -203,27 +190,12 @@ int AddTreeMove(ImportedGame *g, int parent, int from, int to) {
 }
 
 std::string ResultToken(const std::string &utf8) {
-    static const char *const literal[] = {"1-0", "0-1", "1/2-1/2"};
-    for (const char *r : literal)
-        if (utf8 == r) return r;
-    std::string low;
-    for (char c : utf8) low += (char)std::tolower((unsigned char)c);
-    const std::u32string p = Points(utf8);
-    auto has = [&](const char32_t *w) { return p.find(w) != std::u32string::npos; };
-    auto word = [&](const char *w) { return low.find(w) != std::string::npos; };
-    // Who won, in the words results are written in: 紅/红 red, 黑 black, 先 the first player
-    // (red), 勝/胜/贏/赢 won, 負/负/輸/输 lost, 和 drawn.
-    const bool red = has(U"紅") || has(U"红") || word("red"),
-               black = has(U"黑") || word("black");
-    const bool won = has(U"勝") || has(U"胜") || has(U"贏") || has(U"赢") || word("win") ||
-                     word("won"),
-               lost = has(U"負") || has(U"负") || has(U"輸") || has(U"输") || word("lose") ||
-                      word("lost") || word("resign");
-    if (has(U"和") || word("draw") || utf8 == "1/2") return "1/2-1/2";
-    if (red && !black) return won && !lost ? "1-0" : lost && !won ? "0-1" : "*";
-    if (black && !red) return won && !lost ? "0-1" : lost && !won ? "1-0" : "*";
-    if (!red && !black && has(U"先")) return won && !lost ? "1-0" : lost && !won ? "0-1" : "*";
-    return "*";
+    switch (ResultOfUtf8(utf8)) {
+    case kResultRed: return "1-0";
+    case kResultBlack: return "0-1";
+    case kResultDraw: return "1/2-1/2";
+    default: return "*";
+    }
 }
 
 std::string ImportedGameText(const ImportedGame &g, MarkReport *marks, std::string *why) {
