@@ -565,7 +565,8 @@ TEST(GameNumbers, NumbersAbove127OnlyWhileEvery127IsInPlay) {
     ASSERT_TRUE(server.Start({"--max-games", "129", "--max-per-address", "300"}));
     std::vector<User> users(262);
     for (size_t i = 0; i < users.size(); i++) {
-        users[i].name = "u" + std::to_string(i);
+        users[i].name = "u";
+        users[i].name += std::to_string(i);
         ASSERT_TRUE(LoginGuest(users[i].peer, server.port, users[i].name));
     }
     // The pair k (users 2k and 2k+1) starts a game: its number.
