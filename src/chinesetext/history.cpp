@@ -30,7 +30,13 @@ void AllocateHistory() {
     oh = kHistoryLines;
 }
 
+void (*history_sink)(const SCREEN *) = nullptr;
+
 void History(const SCREEN *s) {
+    if (history_sink) {
+        history_sink(s);
+        return;
+    }
     if (!output_history) AllocateHistory();
     if (oh < kHistoryLines) oh = kHistoryLines;
     SCREEN &newest = output_history[kHistoryLines - 1];

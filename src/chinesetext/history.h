@@ -24,6 +24,9 @@ extern int offset_oh;          // how many lines the view is scrolled back
 extern int last_line_has_data; // 1 while the newest line is an unfinished server line
 extern char no_echo_string;    // while set, lines are stored but not drawn
 
+// While set, History hands each line to it instead of storing it (a listing built elsewhere).
+extern void (*history_sink)(const SCREEN *s);
+
 // Allocates the history (start-up); "Out of memory\n" when no memory.
 void AllocateHistory();
 // Adds a text as one or more lines in colour c.

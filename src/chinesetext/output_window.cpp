@@ -25,6 +25,9 @@ void (*show_explorer_line)(int, int, const SCREEN *) = nullptr;
 void (*click_explorer_line)(const SCREEN *) = nullptr;
 void (*hide_boards)(int) = nullptr;
 void (*restore_screen)(int) = nullptr;
+int window_panel = 0;
+void (*show_side_panel)() = nullptr;
+void (*click_side_panel)(int, int) = nullptr;
 
 namespace {
 constexpr int kRow = 16;         // pixel rows of a window row
@@ -35,11 +38,16 @@ constexpr long kCopyTicks = 273; // 15 seconds of ticks: the longest selection w
 
 char copy_buf[90]; // the text copied last from the window
 
+// The halves as the window sees them: a side panel takes its half's upper rows as a board does.
+int Halves() {
+    return window_panel ? 5 : screen_flag;
+}
+
 bool LeftBoard() {
-    return screen_flag == 3 || screen_flag == 5;
+    return Halves() == 3 || Halves() == 5;
 }
 bool RightBoard() {
-    return screen_flag == 2 || screen_flag == 5;
+    return Halves() == 2 || Halves() == 5;
 }
 bool MouseCode(unsigned k) {
     return k >= 1 && k <= kMouseCodeMax;
@@ -113,11 +121,11 @@ void ShowLine(int x, int y, int no, int end_col) {
 // Clears the part of window row k that the halves leave to the window.
 void ClearRow(int k) {
     const int y = kRow * k;
-    if (k >= kUpperRows || screen_flag == 0)
+    if (k >= kUpperRows || Halves() == 0)
         Clear(0, y, 639, y + kRow - 1);
-    else if (screen_flag == 3)
+    else if (Halves() == 3)
         Clear(320, y, 639, y + kRow - 1);
-    else if (screen_flag == 2)
+    else if (Halves() == 2)
         Clear(0, y, 319, y + kRow - 1);
 }
 
@@ -127,11 +135,11 @@ void DrawRow(int k) {
     if (no < 0 || no >= oh) return;
     const SCREEN &line = output_history[no];
     const int y = kRow * k;
-    if (k >= kUpperRows || screen_flag == 0) {
+    if (k >= kUpperRows || Halves() == 0) {
         if (line.len > 0) ShowLine(0, y, no, 1 << 16);
-    } else if (screen_flag == 3) {
+    } else if (Halves() == 3) {
         if (line.len > kHalfColumn) ShowLine(320, y, no, 1 << 16);
-    } else if (screen_flag == 2) {
+    } else if (Halves() == 2) {
         if (line.len > 0) ShowLine(0, y, no, kHalfColumn);
     }
 }
@@ -146,7 +154,7 @@ void ScrollWindow(int dir) {
         else
             ScrollDn(x1, y1, x2, bottom, bottom - kRow);
     };
-    switch (screen_flag) {
+    switch (Halves()) {
     case 0: move(0, 0, 639); break;
     case 3:
         move(320, 0, 639);
@@ -290,9 +298,18 @@ void PressOnWindow(int button) {
     RefreshHalves();
     if (ET_POS != 0 && y > 381) return;
     if (y <= 381) {
-        if (screen_flag == 5) return;
-        if (screen_flag == 3 && x <= 320) return;
-        if (screen_flag == 2 && x >= 320 && x <= 639) return;
+        const bool on_panel = window_panel == 2 ? x >= 320 : window_panel == 3 && x < 320;
+        if (on_panel && click_side_panel) {
+            click_side_panel(x, y);
+            WaitRelease();
+            pressed = 0;
+            AsciiButton(&output_but, 0);
+            SetFullRange();
+            return;
+        }
+        if (Halves() == 5) return;
+        if (Halves() == 3 && x <= 320) return;
+        if (Halves() == 2 && x >= 320 && x <= 639) return;
     }
     const int row = y / kRow;
     const int no = LineOfRow(row);
@@ -364,26 +381,27 @@ void PrintString(int print) {
         break;
     case 1:
         ScrollWindow(1);
-        if (screen_flag != 5) {
+        if (Halves() != 5) {
             ClearRow(0);
             DrawRow(0);
         }
-        if (screen_flag != 0 && HasLower()) {
+        if (Halves() != 0 && HasLower()) {
             ClearRow(kUpperRows);
             DrawRow(kUpperRows);
         }
         break;
     case 2:
-        if (screen_flag == 0)
+        if (Halves() == 0)
             Clear(0, 0, 639, bottom);
-        else if (screen_flag == 3)
+        else if (Halves() == 3)
             Clear(320, 0, 639, upper_end);
-        else if (screen_flag == 2)
+        else if (Halves() == 2)
             Clear(0, 0, 319, upper_end);
-        if (screen_flag != 0 && HasLower()) Clear(0, kRow * kUpperRows, 639, bottom);
+        if (Halves() != 0 && HasLower()) Clear(0, kRow * kUpperRows, 639, bottom);
         [[fallthrough]];
     case 0:
         for (int k = 0; k < OH && LineOfRow(k) < oh; k++) DrawRow(k);
+        if (print == 2 && window_panel && show_side_panel) show_side_panel();
         break;
     default: break;
     }

@@ -24,6 +24,13 @@ extern void (*hide_boards)(int hide);
 // Redraws the whole client screen after the full-width view (null: the window only).
 extern void (*restore_screen)(int all);
 
+// The side panel: 2 when the right half's upper rows show it, 3 the left half's, 0 none. Its
+// rows are then not the window's, as when both halves show boards.
+extern int window_panel;
+// Clears and draws the side panel, and takes a press at (x, y) on it (set by its owner).
+extern void (*show_side_panel)();
+extern void (*click_side_panel)(int x, int y);
+
 // Draws the window: -1 a line was added, 1 the view moved one line back, 2 clear and redraw,
 // 0 redraw over what is there.
 void PrintString(int print);

@@ -27,6 +27,7 @@
 #include "gamemodel/board_window.h"
 #include "gamemodel/engine_games.h"
 #include "gamemodel/game_buttons.h"
+#include "gamemodel/game_listing.h"
 #include "gamemodel/open_games.h"
 #include "gamemodel/user_play.h"
 #include "shared/pubvar.h"
@@ -164,6 +165,7 @@ void Commander() {
     AskGameOver(); // games that ended while lines were being read
     AskOffers();   // the opponent's offers read meanwhile
     CountDownClocks();
+    MoveListService(); // the move list follows the shown game
     EngineService();
     TransferAsk(); // a game offered by another user
     GetInput();

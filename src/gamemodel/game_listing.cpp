@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "chinesetext/chinese_font.h"
 #include "chinesetext/output_window.h"
@@ -135,9 +136,10 @@ void ShowRemark(const REMARK *line, int right, int *count) {
     }
 }
 
-void ListGame(GAME *gp, int header) {
-    if (!gp) return;
-    offset_oh = 1; // the lines are stored without scrolling the window one by one
+namespace {
+
+// Writes the listing's lines through History.
+void ListLines(GAME *gp, int header) {
     const bool left = gp->use == 3;
     const char *p = left ? kBlanks41 : "";
     const int indent = left ? kRightIndent : 0;
@@ -213,8 +215,141 @@ void ListGame(GAME *gp, int header) {
         }
     }
     write_pending();
+}
+
+// The move list: the shown game's listing on the upper rows of the free half.
+constexpr int kPanelRows = 23;           // rows drawn (above the board's bottom line)
+constexpr size_t kPanelLines = 4000;     // lines kept; a longer listing is cut
+std::vector<SCREEN> panel_lines;         // the listing's lines
+GAME *panel_game = nullptr;              // the game they list
+int panel_top = 0;                       // the line drawn on the first row
+unsigned long long panel_drawn = 0;      // what the drawn panel showed (see PanelState)
+
+void KeepPanelLine(const SCREEN *s) {
+    if (panel_lines.size() < kPanelLines) panel_lines.push_back(*s);
+}
+
+GAME *PanelGame() {
+    return window_panel == 2 ? lg : window_panel == 3 ? rg : nullptr;
+}
+
+// A digest of everything the panel shows: its half, the game, position, moves and remarks.
+unsigned long long PanelState() {
+    unsigned long long h = 1469598103934665603ull;
+    auto mix = [&](const void *p, size_t n) {
+        const auto *b = static_cast<const unsigned char *>(p);
+        for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    GAME *gp = PanelGame();
+    mix(&window_panel, sizeof window_panel);
+    mix(&gp, sizeof gp);
+    if (!gp) return h;
+    mix(&gp->use, sizeof gp->use);
+    mix(&gp->entry_now, sizeof gp->entry_now);
+    mix(&gp->total_entry, sizeof gp->total_entry);
+    const int n = std::clamp<int>(gp->total_entry, 0, kMaxEntry);
+    mix(gp->entry, sizeof(MOVE_ENTRY) * (size_t)n);
+    mix(gp->current_branch_abc, (size_t)std::min(n, 701));
+    mix(&gp->total_remark, sizeof gp->total_remark);
+    if (gp->remark) mix(gp->remark_index, sizeof(uint16_t) * (size_t)std::min(n, 701));
+    return h;
+}
+
+// The line that holds the shown position's move (0 at the start).
+int PanelLineOfPosition(const GAME *gp) {
+    for (size_t i = 0; i < panel_lines.size(); i++) {
+        if (panel_lines[i].len != kListingRow) continue;
+        OUTPUT_ENTRY row;
+        std::memcpy(&row, panel_lines[i].s, sizeof row);
+        for (int k = 0; k < 4; k++)
+            if (row.move[k].f_pce != 0 && row.entry_now[k] == gp->entry_now) return (int)i;
+    }
+    return 0;
+}
+
+// A text line on the panel: the right half's from column 40, the left half's to column 40.
+void ShowPanelText(int x0, int y, const SCREEN &line) {
+    const auto *s = reinterpret_cast<const unsigned char *>(line.s);
+    const int len = (int)std::min<size_t>(line.len, strnlen(line.s, sizeof line.s));
+    const int first = x0 ? 40 : 0, last = first + 40;
+    int i = 0;
+    while (i < first && i < len) i += s[i] >= 0x80 ? 2 : 1;
+    const int start = i;
+    char buf[sizeof line.s + 1];
+    int n = 0;
+    while (i < len) {
+        const int w = s[i] >= 0x80 ? 2 : 1;
+        if (i + w > last || i + w > len) break;
+        for (int k = 0; k < w; k++) buf[n++] = (char)s[i + k];
+        i += w;
+    }
+    buf[n] = 0;
+    if (n > 0) ShowString(8 * start, y, buf, line.c);
+}
+
+void ShowMovePanel() {
+    GAME *gp = PanelGame();
+    panel_drawn = PanelState();
+    if (!gp || no_echo_string) return;
+    BuildMoveList(gp);
+    const int x0 = window_panel == 2 ? kHalfWidth : 0;
+    const int total = (int)panel_lines.size();
+    // The shown position's row in the middle when the listing is longer than the panel.
+    panel_top = std::clamp(PanelLineOfPosition(gp) - kPanelRows / 2, 0,
+                           std::max(0, total - kPanelRows));
+    HideMouse();
+    setfillstyle(1, 0);
+    bar(x0, 0, x0 + kHalfWidth - 1, kBoardBottom - 1);
+    for (int k = 0; k < kPanelRows && panel_top + k < total; k++) {
+        const SCREEN &line = panel_lines[(size_t)(panel_top + k)];
+        const int y = 16 * k;
+        if (line.len != kListingRow) {
+            if (line.len < kListingRow) ShowPanelText(x0, y, line);
+            continue;
+        }
+        ShowListingRow(x0, y, &line);
+        OUTPUT_ENTRY row;
+        std::memcpy(&row, line.s, sizeof row);
+        for (int j = 0; j < 4; j++)
+            if (row.move[j].f_pce != 0 && row.entry_now[j] == gp->entry_now)
+                InverseOutput(row.x1[j] - 1, y + 8, row.x2[j]); // the shown position's move
+    }
+    ShowMouse();
+}
+
+void ClickMovePanel(int x, int y) {
+    const int no = panel_top + y / 16;
+    if (!PanelGame() || y / 16 >= kPanelRows || no >= (int)panel_lines.size() ||
+        panel_lines[(size_t)no].len != kListingRow || panel_game != PanelGame())
+        return;
+    const SCREEN line = panel_lines[(size_t)no];
+    ClickListingRow(x, &line);
+}
+
+} // namespace
+
+void ListGame(GAME *gp, int header) {
+    if (!gp) return;
+    offset_oh = 1; // the lines are stored without scrolling the window one by one
+    ListLines(gp, header);
     offset_oh = 0;
     PrintString(2);
+}
+
+const std::vector<SCREEN> &BuildMoveList(GAME *gp) {
+    panel_lines.clear();
+    panel_game = gp;
+    if (!gp) return panel_lines;
+    void (*kept)(const SCREEN *) = history_sink;
+    history_sink = KeepPanelLine;
+    ListLines(gp, 0);
+    history_sink = kept;
+    return panel_lines;
+}
+
+void MoveListService() {
+    if (!window_panel || no_echo_string || PanelState() == panel_drawn) return;
+    ShowMovePanel();
 }
 
 void (*list_more)(GAME *gp) = nullptr;
@@ -229,4 +364,6 @@ void InitialListing() {
     // The pictures of standard remarks get their drawing from the library's remarks.
     show_listing_row = ShowListingRow;
     click_listing_row = ClickListingRow;
+    show_side_panel = ShowMovePanel;
+    click_side_panel = ClickMovePanel;
 }

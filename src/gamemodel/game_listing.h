@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "chinesetext/history.h"
 #include "gamemodel/game_record.h"
@@ -24,6 +25,12 @@ struct OUTPUT_ENTRY {
 };
 static_assert(sizeof(OUTPUT_ENTRY) <= sizeof(SCREEN::s), "a listing row fits a history line");
 
+// The lines ListGame writes for the game without its header, gathered instead of stored (the
+// move list's lines; valid until the next call).
+const std::vector<SCREEN> &BuildMoveList(GAME *gp);
+// Redraws the move list on the free half when its game's position, moves or half changed
+// (called from the main loop).
+void MoveListService();
 // Lists the game into the output window; header 1 adds the six header lines first.
 void ListGame(GAME *gp, int header);
 // Action of "List": the game on the half under the pointer, with its header.

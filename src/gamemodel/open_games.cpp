@@ -18,6 +18,7 @@
 #include "gamemodel/position.h"
 #include "gamemodel/user_play.h"
 #include "platform/platform.h"
+#include "shared/play_settings.h"
 #include "shared/pubvar.h"
 
 GAME *game[kMaxGames];
@@ -284,6 +285,10 @@ void GetScreenFlag() {
     lg = FindUse(kLeftUse);
     rg = FindUse(kRightUse);
     screen_flag = (lg ? 3 : 0) + (rg ? 2 : 0);
+    // With the move list on, the half beside a single board lists its game.
+    window_panel = play_settings.move_list && (screen_flag == 2 || screen_flag == 3)
+                       ? 5 - screen_flag
+                       : 0;
 }
 
 GAME *GameUnderPointer() {

@@ -22,6 +22,8 @@ constexpr Entry kEntries[] = {
     {"sound", &PlaySettings::sound, "sounds for moves, checks, game start and end, low time"},
     {"offer_box", &PlaySettings::offer_box,
      "the opponent's draw, take-back and match offers asked in a question box"},
+    {"move_list", &PlaySettings::move_list,
+     "beside a single board the free half lists the shown game's moves"},
 };
 
 std::string Trim(const std::string &s) {

@@ -7,6 +7,7 @@ struct PlaySettings {
     int premove = 1;   // a move dropped on the opponent's turn waits and is sent at their move
     int sound = 1;     // moves, checks, game start and end and low time are heard
     int offer_box = 1; // the opponent's offers are asked in a question box
+    int move_list = 0; // the free half beside a single board lists the shown game's moves
 };
 
 extern PlaySettings play_settings;                    // the user's live-play settings

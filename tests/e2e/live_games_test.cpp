@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,53 @@ TEST_F(LiveGames, APremoveAndAPieceHeldOverTheOpponentsMove) {
         EXPECT_TRUE(Contains(p->run.out(), "Game 1 alice vs. bob 5 B0-A2 ")) << p->run.out();
         EXPECT_FALSE(Contains(p->run.out(), "Premove")) << p->run.out();
     }
+}
+
+// With move_list=1 the free left half lists the game beside the board and follows the server's
+// moves; a click on a listed move shows that position on the board.
+TEST_F(LiveGames, TheMoveListFollowsTheGameBesideTheBoard) {
+    for (Player *p : {&alice, &bob}) {
+        std::ofstream cfg(p->dir + "/play.cfg");
+        cfg << "move_list=1\n";
+    }
+    bob.Start(Lines({{"waitfor Match offer from alice", "wait 5", "type y", "waitfor created.",
+                      "waitfor XQNT%", "type tell alice go", "enter", "waitfor 1 B2-C2"},
+                     Drag("H9", "G7", true),
+                     {"waitfor 3 H2-E2", "wait 5", "shot " + bob.dir + "/list.png",
+                      "click 52 8", "wait 5", "shot " + bob.dir + "/clicked.png",
+                      "type tell alice done", "enter", "waitfor Told alice", "end"}}),
+              server.port);
+    ASSERT_TRUE(LogShows(server, "logged in as bob")) << (bob.run.Wait(1), bob.run.err() + bob.run.out());
+    alice.Start(Lines({{"waitfor Welcome to XQNT, alice", "waitfor XQNT%", "type match bob",
+                        "enter", "waitfor #bob:: go"},
+                       Drag("B2", "C2", false),
+                       {"waitfor 2 H9-G7"},
+                       Drag("H2", "E2", false),
+                       {"waitfor 3 H2-E2", "wait 5", "shot " + alice.dir + "/list.png",
+                        "waitfor #bob:: done", "end"}}),
+                server.port);
+    Finish(alice);
+    Finish(bob);
+    for (Player *p : {&alice, &bob}) {
+        Shot shot;
+        ASSERT_TRUE(shot.Load(p->dir + "/list.png")) << p->name;
+        const Rgb black{0, 0, 0};
+        // Row 0 holds three moves and round 2's number, row 1 nothing: the panel, not the
+        // window's lines (which would fill the rows below).
+        EXPECT_GT(320 * 16 - shot.Count(0, 0, 319, 15, black), 100) << p->name;
+        EXPECT_EQ(shot.Count(0, 16, 319, 381, black), 320 * 366) << p->name;
+    }
+    // bob's click on alice's first move: his board shows the position after it, the server's
+    // game goes on (no "Not sent" word: nothing was moved).
+    for (const char *name : {"list.png", "clicked.png"}) // kept in the build tree for a look
+        std::filesystem::copy_file(bob.dir + "/" + name,
+                                   std::string(XQ_BUILD_DIR) + "/move_list_live_" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    Shot before, after;
+    ASSERT_TRUE(before.Load(bob.dir + "/list.png"));
+    ASSERT_TRUE(after.Load(bob.dir + "/clicked.png"));
+    EXPECT_FALSE(SameBox(after, before, 320, 80, 639, 381));
+    EXPECT_FALSE(SameBox(after, before, 0, 0, 319, 15)); // the mark moved to the first move
 }
 
 } // namespace

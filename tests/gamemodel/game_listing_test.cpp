@@ -17,6 +17,7 @@
 #include "gamemodel/stepping.h"
 #include "platform/platform.h"
 #include "printsetup/setup_record.h"
+#include "shared/play_settings.h"
 #include "shared/pubvar.h"
 #include "support_game.h"
 
@@ -332,6 +333,166 @@ TEST_F(Listing, RowsAreDrawnWithRoundsGlyphsAndPlaceholders) {
     PrintString(0);
     EXPECT_EQ(colours(320, 16 * 22, 639, 16 * 22 + 15), "a");
     EXPECT_EQ(colours(176, 16 * 21, 191, 16 * 21 + 15), "am");
+}
+
+// The move list: the listing drawn on the free half beside a single board, following the game.
+class MoveList : public Listing {
+  protected:
+    void SetUp() override {
+        Listing::SetUp();
+        play_settings.move_list = 1;
+        no_echo_string = 0;
+        std::memset(plat::frame, 0, sizeof plat::frame);
+    }
+    void TearDown() override {
+        play_settings = PlaySettings{};
+        game[1] = nullptr;
+        Listing::TearDown();
+        GetScreenFlag();
+    }
+    // The colours found in a box of the screen, sorted ('a' + colour).
+    static std::string Colours(int x1, int y1, int x2, int y2) {
+        std::string found;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++) {
+                const char c = (char)('a' + plat::frame[y][x]);
+                if (found.find(c) == std::string::npos) found += c;
+            }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // The panel rows (0..22) holding the inverted mark of the shown position's move.
+    static std::vector<int> MarkedRows(int x0) {
+        std::vector<int> rows;
+        for (int k = 0; k < 23; k++)
+            if (Colours(x0, 16 * k, x0 + 319, 16 * k + 15).find('p') != std::string::npos)
+                rows.push_back(k);
+        return rows;
+    }
+};
+
+TEST_F(MoveList, ItsLinesAreTheListingsWithoutTheHeaderAndLeaveTheHistoryAlone) {
+    auto gp = Shown(2, {"H2-E2", "H9-G7", "H0-G2", "B9-C7", "I0-H0"});
+    ToHere(gp.get(), 2);
+    User(gp.get(), "B0-C2");
+    gp->use = 2;
+    MarkHistory();
+    ListGame(gp.get(), 0);
+    const std::vector<std::string> listed = Listed();
+    MarkHistory();
+    const std::vector<SCREEN> &lines = BuildMoveList(gp.get());
+    EXPECT_TRUE(Listed().empty()); // nothing was stored
+    std::vector<std::string> built;
+    for (const SCREEN &l : lines) {
+        if (l.len == kListingRow) {
+            OUTPUT_ENTRY e;
+            std::memcpy(&e, l.s, sizeof e);
+            built.push_back(Slots(e));
+        } else {
+            built.push_back(std::string(l.s, l.len) + "/" + std::to_string(l.c));
+        }
+    }
+    EXPECT_EQ(built, listed);
+    EXPECT_EQ(built.size(), 6u); // two rows of the line, a variation's header and row, ...
+}
+
+// The panel takes the free half only with the setting on and exactly one board shown.
+TEST_F(MoveList, ThePanelsHalf) {
+    struct {
+        int setting, use_a, use_b, panel;
+    } cases[] = {
+        {1, 2, 1, 3}, // a board on the right: the panel on the left
+        {1, 3, 1, 2}, // a board on the left: the panel on the right
+        {1, 2, 3, 0}, // two boards
+        {1, 1, 1, 0}, // no board
+        {0, 2, 1, 0}, // the setting off
+        {0, 3, 1, 0},
+    };
+    for (const auto &c : cases) {
+        play_settings.move_list = c.setting;
+        auto a = Shown(c.use_a, {"H2-E2"});
+        auto b = Shown(c.use_b, {"C3-C4"});
+        game[0] = a.get();
+        game[1] = b.get();
+        GetScreenFlag();
+        EXPECT_EQ(window_panel, c.panel) << c.setting << c.use_a << c.use_b;
+        game[1] = nullptr;
+    }
+}
+
+// Drawn beside a board on the right: the rows on the left half, the shown move marked; redrawn
+// after a move and after stepping, not drawn again while nothing changed.
+TEST_F(MoveList, ItFollowsTheGameAndAClickShowsThatPosition) {
+    auto gp = Shown(2, {"H2-E2", "H9-G7", "H0-G2", "I9-H9", "I0-H0"});
+    GetScreenFlag();
+    ASSERT_EQ(window_panel, 3);
+    MoveListService();
+    const std::string shot = std::string(XQ_BUILD_DIR) + "/move_list_panel.png";
+    ASSERT_TRUE(plat::SavePng(shot.c_str()));
+    EXPECT_EQ(Colours(0, 16, 30, 31), "ah");    // row 1: round 3 in colour 7
+    EXPECT_EQ(Colours(88, 16, 319, 31), "ah");  // "....." in the empty slots
+    EXPECT_EQ(Colours(176, 0, 191, 15), "am");  // row 0: m3, a red horse glyph
+    EXPECT_EQ(MarkedRows(0), std::vector<int>{1}); // the shown position: m5 on row 1
+    EXPECT_NE(Colours(32, 16, 72, 31).find('p'), std::string::npos);
+    EXPECT_EQ(Colours(320, 0, 639, 381), "a"); // nothing drawn on the board's half
+
+    std::memset(plat::frame, 0, sizeof plat::frame);
+    MoveListService(); // nothing changed: not drawn again
+    EXPECT_EQ(Colours(0, 0, 319, 381), "a");
+
+    User(gp.get(), "C6-C5"); // the opponent's answer arrives
+    MoveListService();
+    EXPECT_EQ(MarkedRows(0), std::vector<int>{1}); // the mark moved to m6 beside m5
+    EXPECT_EQ(Colours(32, 16, 72, 31).find('p'), std::string::npos);
+    EXPECT_NE(Colours(88, 16, 128, 31).find('l'), std::string::npos); // a black glyph
+    EXPECT_EQ(Colours(176, 16, 319, 31), "ah");
+
+    // A click on m3 (row 0, slot 2) shows that position, and the panel follows.
+    click_side_panel(176 + 20, 8);
+    EXPECT_EQ(gp->entry_now, 3);
+    MoveListService();
+    EXPECT_EQ(MarkedRows(0), std::vector<int>{0});
+    // Below the rows, and between the slots, a click does nothing.
+    click_side_panel(176 + 20, 16 * 10);
+    click_side_panel(150, 8);
+    EXPECT_EQ(gp->entry_now, 3);
+}
+
+// A long game on the left half: the rows on the right half, scrolled to the shown move.
+TEST_F(MoveList, ALongGameIsScrolledToTheShownMove) {
+    const char *cycle[] = {"B0-C2", "B9-C7", "C2-B0", "C7-B9"};
+    auto gp = Shown(3, {});
+    for (int i = 0; i < 120; i++) User(gp.get(), cycle[i % 4]); // 30 rows
+    GetScreenFlag();
+    ASSERT_EQ(window_panel, 2);
+    std::memset(plat::frame, 0, sizeof plat::frame); // the moves drew the board
+    MoveListService();
+    ASSERT_TRUE(plat::SavePng((std::string(XQ_BUILD_DIR) + "/move_list_long.png").c_str()));
+    EXPECT_EQ(MarkedRows(320), std::vector<int>{22}); // the last row at the bottom
+    EXPECT_EQ(Colours(0, 0, 319, 381), "a");
+    ToHere(gp.get(), 3);
+    MoveListService();
+    EXPECT_EQ(MarkedRows(320), std::vector<int>{0});
+    ToHere(gp.get(), 60); // row 14 of 30: in the middle
+    MoveListService();
+    EXPECT_EQ(MarkedRows(320), std::vector<int>{11});
+}
+
+// With the panel the output window keeps to its lower rows, as beside two boards; without the
+// setting it draws beside the board as before.
+TEST_F(MoveList, TheOutputWindowLeavesThePanelsRows) {
+    auto gp = Shown(2, {"H2-E2"});
+    for (int i = 0; i < 30; i++) InsertHistory("a line of the window", 14);
+    for (int setting : {0, 1}) {
+        play_settings.move_list = setting;
+        GetScreenFlag();
+        show_side_panel = nullptr; // the window's own rows only
+        std::memset(plat::frame, 0, sizeof plat::frame);
+        PrintString(2);
+        EXPECT_EQ(Colours(0, 0, 319, 16 * 23 + 15), setting ? "a" : "ao") << setting;
+        EXPECT_EQ(Colours(0, 16 * 24, 319, 16 * 25 + 15), "ao") << setting;
+        InitialListing();
+    }
 }
 
 } // namespace
