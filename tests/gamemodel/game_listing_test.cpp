@@ -495,4 +495,24 @@ TEST_F(MoveList, TheOutputWindowLeavesThePanelsRows) {
     }
 }
 
+// A variation's header line is drawn on the panel's half in its colour, on either half.
+TEST_F(MoveList, VariationHeadersAreDrawnOnThePanelsHalf) {
+    for (int use : {2, 3}) {
+        auto gp = Shown(1, {"H2-E2", "H9-G7", "H0-G2"});
+        ToHere(gp.get(), 2);
+        User(gp.get(), "B0-C2"); // the header "1.1" on row 1, "1.2" on row 3
+        gp->use = (int8_t)use;
+        GetScreenFlag();
+        std::memset(plat::frame, 0, sizeof plat::frame);
+        MoveListService();
+        const int x0 = use == 2 ? 0 : 320;
+        ASSERT_TRUE(plat::SavePng(
+            (std::string(XQ_BUILD_DIR) + "/move_list_branches_" + std::to_string(use) + ".png")
+                .c_str()));
+        EXPECT_EQ(Colours(x0, 16, x0 + 319, 31), "ao") << use;
+        EXPECT_EQ(Colours(x0, 48, x0 + 319, 63), "ao") << use;
+        EXPECT_EQ(Colours(320 - x0, 0, 639 - x0, 381), "a") << use; // the board's half
+    }
+}
+
 } // namespace
