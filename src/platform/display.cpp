@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -75,32 +76,17 @@ bool SavePngArea(const char *path, int x, int y, int w, int h, int scale) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > kWidth || y + h > kHeight || scale < 1 ||
         scale > 16)
         return false;
-    FILE *fp = std::fopen(path, "wb");
-    if (!fp) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(fp);
-        return false;
-    }
     uint8_t colours[16][3];
     for (int c = 0; c < 16; c++) ShownRGB(c, colours[c]);
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, (png_uint_32)(w * scale), (png_uint_32)(h * scale), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    static uint8_t row[kWidth * 16 * 3]; // a static row: a libpng error jumps past destructors
-    for (int r = y; r < y + h; r++) {
-        for (int c = 0; c < w; c++)
-            for (int k = 0; k < scale; k++)
-                std::memcpy(&row[3 * ((size_t)c * scale + k)], colours[frame[r][x + c] & 15], 3);
-        for (int k = 0; k < scale; k++) png_write_row(png, row);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(fp) == 0;
+    // Each screen row is written scale times, each pixel scale times over.
+    return detail::WritePng(path, w * scale, h * scale, 8, PNG_COLOR_TYPE_RGB, 0,
+                            (size_t)w * scale * 3, [&](int out_y, uint8_t *row) {
+                                const int r = y + out_y / scale;
+                                for (int c = 0; c < w; c++)
+                                    for (int k = 0; k < scale; k++)
+                                        std::memcpy(&row[3 * ((size_t)c * scale + k)],
+                                                    colours[frame[r][x + c] & 15], 3);
+                            });
 }
 
 bool LoadPng(const char *path, std::vector<uint8_t> &rgb, int &width, int &height) {

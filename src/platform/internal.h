@@ -5,9 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace plat::detail {
+
+// Writes the PNG file path of width x height pixels of bit_depth bits and the libpng colour
+// type colour, at dpi dots an inch when dpi > 0; fill(y, row) gives each row of row_bytes just
+// before it is written. False when the file can not be made or written.
+bool WritePng(const char *path, int width, int height, int bit_depth, int colour, int dpi,
+              size_t row_bytes, const std::function<void(int y, uint8_t *row)> &fill);
 
 // ---- Keyboard buffer (shared by both backends) ----
 
