@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/child_process.h"
 #include "support_xqbook.h"
@@ -137,6 +138,29 @@ TEST_F(Explorer, AStaleIndexIsNoticedAndMadeAnew) {
     EXPECT_EQ(r.out.substr(r.out.find('\t') + 1), "3\t1\t0\t2\n");
     EXPECT_EQ(r.err, "xqbook: book 0: the index was stale and is made anew\n");
     EXPECT_EQ(Run("index --check").code, 0);
+}
+
+TEST_F(Explorer, TwoProgramsMakingTheIndexAtOnceLeaveOneSoundFile) {
+    // Four queries at once on books without an index: each makes the files, none sees
+    // another's half-written file, and what stays is sound.
+    const std::string cmd = std::string(XQ_BUILD_DIR) + "/xqbook -C '" + dir_ + "' stats H2-E2";
+    std::vector<FILE *> runs;
+    for (int i = 0; i < 4; i++) runs.push_back(popen(cmd.c_str(), "r"));
+    std::vector<std::string> outs;
+    for (FILE *fp : runs) {
+        ASSERT_NE(fp, nullptr);
+        std::string out;
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) out.append(buf, n);
+        EXPECT_EQ(pclose(fp), 0);
+        outs.push_back(out);
+    }
+    for (const std::string &out : outs) EXPECT_EQ(out, outs[0]);
+    EXPECT_EQ(outs[0].substr(outs[0].find('\t') + 1).substr(0, 8), "5\t2\t1\t1\n");
+    XqbookRun check = Run("index --check");
+    EXPECT_EQ(check.code, 0) << check.out;
+    for (const auto &e : fs::directory_iterator(dir_ + "/explorer"))
+        EXPECT_EQ(e.path().extension(), ".idx") << "a temporary file was left: " << e.path();
 }
 
 TEST_F(Explorer, ADamagedIndexIsNeverTrusted) {
